@@ -1,0 +1,41 @@
+# lit configuration for the compiled-program test bench.
+#
+# Each test is a program as the compiler would produce it (LLVM IR, or
+# assembly with a hand-made exception table), built with clang-14 against
+# the freshly built libormix_support.so and run; FileCheck reads its stdout
+# and stderr separately, and %expect-exit / %expect-signal check how it
+# ended.  Paths of the build come from the site file that CMake writes.
+import os
+
+import lit.formats
+
+config.name = 'libormix_support'
+config.test_format = lit.formats.ShTest(execute_external=False)
+config.suffixes = ['.ll', '.s', '.test']
+config.excludes = ['Inputs', 'libormix_support', 'tools']
+config.test_source_root = os.path.dirname(__file__)
+
+site = lit_config.params.get('site')
+if not site:
+    lit_config.fatal('run through ctest, or pass --param site=<build>/lit-test/lit.site.cfg.py')
+lit_config.load_config(config, site)
+config.test_exec_root = config.ormix_test_exec_root
+
+tools = os.path.join(config.test_source_root, 'tools')
+config.environment['PATH'] = os.pathsep.join(
+    [config.ormix_llvm_bin, os.environ.get('PATH', '')])
+config.environment['ORMIX_CLANG'] = config.ormix_clang
+config.environment['ORMIX_LIBDIR'] = config.ormix_libdir
+config.environment['ORMIX_PRELUDE'] = os.path.join(config.test_source_root, 'Inputs', 'prelude.ll')
+# Trace and report lines are compared byte for byte.
+config.environment['LC_ALL'] = 'C'
+
+expect = '"%s" "%s"' % (config.ormix_python, os.path.join(tools, 'expect.py'))
+if config.ormix_valgrind:
+    expect += ' --valgrind "%s"' % config.ormix_valgrind_path
+    config.available_features.add('valgrind')
+
+config.substitutions.append(('%ormixcc', 'bash "%s"' % os.path.join(tools, 'ormixcc')))
+config.substitutions.append(('%expect-exit', expect + ' --exit'))
+config.substitutions.append(('%expect-signal', expect + ' --signal'))
+config.substitutions.append(('%ormix_lib', os.path.join(config.ormix_libdir, 'libormix_support.so')))

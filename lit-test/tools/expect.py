@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""expect.py [--valgrind VALGRIND] (--exit N | --signal NAME) PROGRAM [ARGS...]
+
+Runs PROGRAM with this process's standard streams and succeeds only if it
+ends the expected way: exit status N, or death by signal NAME (SIGABRT).
+With --valgrind the program runs under memcheck, and any memory error or
+definite leak fails the run, whatever the status.  Core dumps are off.
+"""
+import argparse
+import os
+import re
+import resource
+import signal
+import subprocess
+import sys
+import tempfile
+
+
+def describe(code):
+    if code < 0:
+        return 'signal ' + signal.Signals(-code).name
+    return 'exit status %d' % code
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--valgrind')
+    group = parser.add_mutually_exclusive_group(required=True)
+    group.add_argument('--exit', type=int)
+    group.add_argument('--signal')
+    parser.add_argument('command', nargs=argparse.REMAINDER)
+    args = parser.parse_args()
+    if not args.command:
+        parser.error('no program to run')
+
+    expected = args.exit if args.signal is None else -signal.Signals[args.signal].value
+    command = args.command
+    log = None
+    if args.valgrind:
+        fd, log = tempfile.mkstemp(suffix='.vg')
+        os.close(fd)
+        command = [args.valgrind, '--tool=memcheck', '--log-file=' + log,
+                   '--leak-check=full', '--errors-for-leak-kinds=definite',
+                   '--track-origins=yes'] + command
+
+    def no_core():
+        resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+    code = subprocess.call(command, preexec_fn=no_core)
+    ok = True
+    if log is not None:
+        with open(log) as f:
+            text = f.read()
+        os.unlink(log)
+        summary = re.search(r'ERROR SUMMARY: (\d+) errors', text)
+        if summary is None or summary.group(1) != '0':
+            sys.stderr.write('expect.py: valgrind reported errors:\n' + text)
+            ok = False
+    if code != expected:
+        sys.stderr.write('expect.py: expected %s, got %s\n' % (describe(expected), describe(code)))
+        ok = False
+    return 0 if ok else 1
+
+
+if __name__ == '__main__':
+    sys.exit(main())

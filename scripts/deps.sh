@@ -1,0 +1,47 @@
+# Sourced by the scripts here: makes sure the tools a build needs are on the
+# machine.  As root on Debian the missing packages are installed; anywhere
+# else the script stops and names them.
+
+# command-or-file  Debian package
+ORMIX_DEPS_BUILD=(
+  "cmake cmake"
+  "ninja ninja-build"
+  "g++ g++"
+  "clang-14 clang-14"
+  "python3 python3"
+)
+ORMIX_DEPS_TEST=(
+  "/usr/lib/llvm-14/bin/FileCheck llvm-14-tools"
+  "/usr/lib/llvm-14/build/utils/lit/lit.py llvm-14-tools"
+  "/usr/include/gtest/gtest.h libgtest-dev"
+)
+ORMIX_DEPS_VALGRIND=("valgrind valgrind")
+ORMIX_DEPS_BENCH=("/usr/include/benchmark/benchmark.h libbenchmark-dev")
+
+ormix_have() {
+  case "$1" in
+    /*) [ -e "$1" ] ;;
+    *) command -v "$1" >/dev/null 2>&1 ;;
+  esac
+}
+
+# ormix_ensure_deps LIST...: each LIST names an array above.
+ormix_ensure_deps() {
+  local missing=() list entry
+  for list in "$@"; do
+    local all="${list}[@]"
+    for entry in "${!all}"; do
+      ormix_have "${entry% *}" || missing+=("${entry#* }")
+    done
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  mapfile -t missing < <(printf '%s\n' "${missing[@]}" | sort -u)
+  if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null 2>&1; then
+    echo "installing: ${missing[*]}" >&2
+    DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+  else
+    echo "missing tools; install these Debian packages: ${missing[*]}" >&2
+    exit 1
+  fi
+}
