@@ -38,4 +38,5 @@ if config.ormix_valgrind:
 config.substitutions.append(('%ormixcc', 'bash "%s"' % os.path.join(tools, 'ormixcc')))
 config.substitutions.append(('%expect-exit', expect + ' --exit'))
 config.substitutions.append(('%expect-signal', expect + ' --signal'))
+config.substitutions.append(('%ormix_include', os.path.join(os.path.dirname(config.test_source_root), 'soc', 'runtime')))
 config.substitutions.append(('%ormix_lib', os.path.join(config.ormix_libdir, 'libormix_support.so')))
