@@ -1,28 +1,92 @@
-; RUN: %ormixcc %s -o %t -rdynamic
-; RUN: %expect-exit 0 %t 2> %t.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines < %t.err
+; A catch by type in the caller of the raise: the search phase finds the
+; clause in main's table, the cleanup phase comes back to main as the handler
+; frame and enters its landing pad with the payload.  The type table is read
+; in each of its encodings: 4-byte entries for the default PIE (indirect
+; pcrel sdata4) and -fno-pic (udata4), 8-byte entries for -mcmodel=large
+; (indirect pcrel sdata8) and -fno-pic -mcmodel=large (absptr).  The first
+; entry ends at classInfo, so the reader leaves typeInfoPtrPtr there.  main
+; has the only exception table of the program; its second byte, the type
+; table's encoding, shows which encoding each build really has.
 
-@Type = private unnamed_addr constant [11 x i8] c"ValueError\00"
+; RUN: %ormixcc %s -o %t.pie0 -O0
+; RUN: %expect-exit 0 %t.pie0 2> %t.pie0.err | FileCheck %s --check-prefix=OUT --match-full-lines
+; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.pie0.err
+; RUN: llvm-objdump -s -j .gcc_except_table %t.pie0 | FileCheck %s --check-prefix=TTYPE -DENC=9b
+; RUN: %ormixcc %s -o %t.pie2 -O2
+; RUN: %expect-exit 0 %t.pie2 2> %t.pie2.err | FileCheck %s --check-prefix=OUT --match-full-lines
+; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.pie2.err
+; RUN: %ormixcc %s -o %t.nopic0 -O0 -fno-pic -no-pie
+; RUN: %expect-exit 0 %t.nopic0 2> %t.nopic0.err | FileCheck %s --check-prefix=OUT --match-full-lines
+; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.nopic0.err
+; RUN: llvm-objdump -s -j .gcc_except_table %t.nopic0 | FileCheck %s --check-prefix=TTYPE -DENC=03
+; RUN: %ormixcc %s -o %t.nopic2 -O2 -fno-pic -no-pie
+; RUN: %expect-exit 0 %t.nopic2 2> %t.nopic2.err | FileCheck %s --check-prefix=OUT --match-full-lines
+; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.nopic2.err
+; RUN: %ormixcc %s -o %t.large0 -O0 -mcmodel=large
+; RUN: %expect-exit 0 %t.large0 2> %t.large0.err | FileCheck %s --check-prefix=OUT --match-full-lines
+; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=8 < %t.large0.err
+; RUN: llvm-objdump -s -j .gcc_except_table %t.large0 | FileCheck %s --check-prefix=TTYPE -DENC=9c
+; RUN: %ormixcc %s -o %t.large2 -O2 -mcmodel=large
+; RUN: %expect-exit 0 %t.large2 2> %t.large2.err | FileCheck %s --check-prefix=OUT --match-full-lines
+; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=8 < %t.large2.err
+; RUN: %ormixcc %s -o %t.abs0 -O0 -fno-pic -mcmodel=large -no-pie
+; RUN: %expect-exit 0 %t.abs0 2> %t.abs0.err | FileCheck %s --check-prefix=OUT --match-full-lines
+; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=8 < %t.abs0.err
+; RUN: llvm-objdump -s -j .gcc_except_table %t.abs0 | FileCheck %s --check-prefix=TTYPE -DENC=00
+; RUN: %ormixcc %s -o %t.abs2 -O2 -fno-pic -mcmodel=large -no-pie
+; RUN: %expect-exit 0 %t.abs2 2> %t.abs2.err | FileCheck %s --check-prefix=OUT --match-full-lines
+; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=8 < %t.abs2.err
+
+@ValueError = private unnamed_addr constant [11 x i8] c"ValueError\00"
 @Msg = private unnamed_addr constant [9 x i8] c"bad data\00"
-@File = private unnamed_addr constant [10 x i8] c"nested.om\00"
-
-define void @thrower() noinline {
-  call void @ormix_throw(i8* getelementptr ([11 x i8], [11 x i8]* @Type, i32 0, i32 0),
-                         i8* getelementptr ([9 x i8], [9 x i8]* @Msg, i32 0, i32 0),
-                         i8* getelementptr ([10 x i8], [10 x i8]* @File, i32 0, i32 0),
-                         i32 12, i32 4, i64 1, i64 2, i64 3)
-  unreachable
-}
+@File = private unnamed_addr constant [9 x i8] c"catch.om\00"
 
 define i32 @main() personality i8* bitcast (i32 (...)* @__ormix_personality to i8*) {
-  invoke void @thrower() to label %ok unwind label %lpad
+  invoke void @ormix_throw(i8* getelementptr ([11 x i8], [11 x i8]* @ValueError, i32 0, i32 0),
+                           i8* getelementptr ([9 x i8], [9 x i8]* @Msg, i32 0, i32 0),
+                           i8* getelementptr ([9 x i8], [9 x i8]* @File, i32 0, i32 0),
+                           i32 12, i32 4, i64 1, i64 -2, i64 3)
+          to label %ok unwind label %lpad
 ok:
   ret i32 1
 lpad:
-  %lp = landingpad { i8*, i8* } catch i8* getelementptr ([11 x i8], [11 x i8]* @Type, i32 0, i32 0)
+  %lp = landingpad { i8*, i8* } catch i8* getelementptr ([11 x i8], [11 x i8]* @ValueError, i32 0, i32 0)
   %payload = extractvalue { i8*, i8* } %lp, 1
   call void @ormix_print_caught(i8* %payload)
   ret i32 0
 }
-; OUT: caught ValueError: bad data (1, 2, 3)
-; ERR: __ormix_raise: ===> raise (name=ValueError, msg=bad data, params=[1,2,3])
+
+; TTYPE:      Contents of section .gcc_except_table:
+; TTYPE-NEXT: {{^ *[0-9a-f]+ ff}}[[ENC]]{{.*}}
+
+; OUT:      caught ValueError: bad data (1, -2, 3)
+; OUT-EMPTY:
+
+; ERR:      __ormix_raise: ===> raise (name=ValueError, msg=bad data, params=[1,-2,3])
+; ERR-NEXT: __ormix_personality: ===> entry (actions = search; class=4f524d584f524d58; object=[[OBJ:0x[0-9a-f]+]], context={{0x[0-9a-f]+}})
+; ERR-NEXT: __ormix_personality: => exception name=ValueError
+; ERR-NEXT: __ormix_personality: lsda=[[LSDA:0x[0-9a-f]+]]
+; ERR-NEXT: __ormix_personality: => pc=[[PC:0x[0-9a-f]+ \(0x[0-9a-f]+\+0x[0-9a-f]+\)]]
+; ERR-NEXT: __ormix_personality: classInfo=0x[[#%x,CI:]]
+; ERR-NEXT: __ormix_personality: call site (start=+{{0x[0-9a-f]+}}, len={{[0-9]+}}, landingPad=+{{0x[0-9a-f]+}}, actionValue=1)
+; ERR-NEXT: __ormix_personality: => call site matches pc
+; ERR-NEXT: __ormix_personality: actionEntry={{0x[0-9a-f]+}}
+; ERR-NEXT: __ormix_personality: typeInfoOffset=0x1 actionOffset=(nil)
+; ERR-NEXT: __ormix_personality: encodingSize=[[#SIZE]] typeInfoPtrPtr=0x[[#%x,CI]] typeInfoPtr={{0x[0-9a-f]+}}
+; ERR-NEXT: __ormix_personality: typeInfo=ValueError
+; ERR-NEXT: __ormix_personality: matching action found
+; ERR-NEXT: __ormix_personality: => handler found
+; ERR-NEXT: __ormix_personality: ===> entry (actions = cleanup handler; class=4f524d584f524d58; object=[[OBJ]], context={{0x[0-9a-f]+}})
+; ERR-NEXT: __ormix_personality: => exception name=ValueError
+; ERR-NEXT: __ormix_personality: lsda=[[LSDA]]
+; ERR-NEXT: __ormix_personality: => pc=[[PC]]
+; ERR-NEXT: __ormix_personality: classInfo=0x[[#%x,CI]]
+; ERR-NEXT: __ormix_personality: call site (start=+{{0x[0-9a-f]+}}, len={{[0-9]+}}, landingPad=+{{0x[0-9a-f]+}}, actionValue=1)
+; ERR-NEXT: __ormix_personality: => call site matches pc
+; ERR-NEXT: __ormix_personality: actionEntry={{0x[0-9a-f]+}}
+; ERR-NEXT: __ormix_personality: typeInfoOffset=0x1 actionOffset=(nil)
+; ERR-NEXT: __ormix_personality: encodingSize=[[#SIZE]] typeInfoPtrPtr=0x[[#%x,CI]] typeInfoPtr={{0x[0-9a-f]+}}
+; ERR-NEXT: __ormix_personality: typeInfo=ValueError
+; ERR-NEXT: __ormix_personality: matching action found
+; ERR-NEXT: __ormix_personality: => jumping to landing pad
+; ERR-EMPTY:

@@ -1,0 +1,179 @@
+; A catch by type several frames above the raise.  On the way out the search
+; meets, and the cleanup phase meets again in the same order:
+;   no_table       a personality but no exception table: the entry and name
+;                  lines only;
+;   no_pads        a table whose one record has no landing pad;
+;   pad_elsewhere  a landing pad, but around another call: its record does
+;                  not cover the pc and the next one has no pad;
+; until main, whose clause catches the exception.  Frames without a
+; personality (thrower, ormix_throw) write nothing; `notail` keeps every
+; frame on the stack at -O2.  Run in each type-table encoding (4 or 8 bytes
+; an entry).
+
+; RUN: %ormixcc %s -o %t.pie0 -O0
+; RUN: %expect-exit 0 %t.pie0 2> %t.pie0.err | FileCheck %s --check-prefix=OUT --match-full-lines
+; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.pie0.err
+; RUN: %ormixcc %s -o %t.pie2 -O2
+; RUN: %expect-exit 0 %t.pie2 2> %t.pie2.err | FileCheck %s --check-prefix=OUT --match-full-lines
+; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.pie2.err
+; RUN: %ormixcc %s -o %t.nopic0 -O0 -fno-pic -no-pie
+; RUN: %expect-exit 0 %t.nopic0 2> %t.nopic0.err | FileCheck %s --check-prefix=OUT --match-full-lines
+; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.nopic0.err
+; RUN: %ormixcc %s -o %t.nopic2 -O2 -fno-pic -no-pie
+; RUN: %expect-exit 0 %t.nopic2 2> %t.nopic2.err | FileCheck %s --check-prefix=OUT --match-full-lines
+; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.nopic2.err
+; RUN: %ormixcc %s -o %t.large0 -O0 -mcmodel=large
+; RUN: %expect-exit 0 %t.large0 2> %t.large0.err | FileCheck %s --check-prefix=OUT --match-full-lines
+; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=8 < %t.large0.err
+; RUN: %ormixcc %s -o %t.large2 -O2 -mcmodel=large
+; RUN: %expect-exit 0 %t.large2 2> %t.large2.err | FileCheck %s --check-prefix=OUT --match-full-lines
+; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=8 < %t.large2.err
+; RUN: %ormixcc %s -o %t.abs0 -O0 -fno-pic -mcmodel=large -no-pie
+; RUN: %expect-exit 0 %t.abs0 2> %t.abs0.err | FileCheck %s --check-prefix=OUT --match-full-lines
+; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=8 < %t.abs0.err
+; RUN: %ormixcc %s -o %t.abs2 -O2 -fno-pic -mcmodel=large -no-pie
+; RUN: %expect-exit 0 %t.abs2 2> %t.abs2.err | FileCheck %s --check-prefix=OUT --match-full-lines
+; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=8 < %t.abs2.err
+
+@ValueError = private unnamed_addr constant [11 x i8] c"ValueError\00"
+@Msg = private unnamed_addr constant [9 x i8] c"bad data\00"
+@File = private unnamed_addr constant [10 x i8] c"frames.om\00"
+@Fmt.noop = private unnamed_addr constant [13 x i8] c"noop called\0A\00"
+
+define void @thrower() noinline {
+  call void @ormix_throw(i8* getelementptr ([11 x i8], [11 x i8]* @ValueError, i32 0, i32 0),
+                         i8* getelementptr ([9 x i8], [9 x i8]* @Msg, i32 0, i32 0),
+                         i8* getelementptr ([10 x i8], [10 x i8]* @File, i32 0, i32 0),
+                         i32 7, i32 2, i64 -1, i64 0, i64 42)
+  unreachable
+}
+
+; Unwind information names the personality, but there is no LSDA.
+module asm ".text"
+module asm ".globl no_table"
+module asm ".type no_table,@function"
+module asm "no_table:"
+module asm ".cfi_startproc"
+module asm ".cfi_personality 0x9b, no_table.personality"
+module asm "pushq %rax"
+module asm ".cfi_adjust_cfa_offset 8"
+module asm "call thrower"
+module asm "popq %rax"
+module asm ".cfi_adjust_cfa_offset -8"
+module asm "ret"
+module asm ".cfi_endproc"
+module asm ".size no_table, .-no_table"
+module asm ".section .data.rel.ro,\22aw\22"
+module asm ".p2align 3"
+module asm "no_table.personality:"
+module asm ".quad __ormix_personality"
+module asm ".text"
+declare void @no_table()
+
+define void @no_pads() noinline personality i8* bitcast (i32 (...)* @__ormix_personality to i8*) {
+  notail call void @no_table()
+  ret void
+}
+
+; Throws only when the timeline cursor is set, which it never is here; that
+; keeps the invoke below (and its landing pad) at -O2.
+define void @noop() noinline {
+  %t = load volatile i64, i64* @now
+  %set = icmp ne i64 %t, 0
+  br i1 %set, label %throw, label %done
+throw:
+  call void @thrower()
+  unreachable
+done:
+  call i32 (i8*, ...) @printf(i8* getelementptr ([13 x i8], [13 x i8]* @Fmt.noop, i32 0, i32 0))
+  ret void
+}
+
+define void @pad_elsewhere() noinline personality i8* bitcast (i32 (...)* @__ormix_personality to i8*) {
+  invoke void @noop() to label %next unwind label %lpad
+next:
+  notail call void @no_pads()
+  ret void
+lpad:
+  %lp = landingpad { i8*, i8* } cleanup
+  call void @__ormix_reraise()
+  unreachable
+}
+
+define i32 @main() personality i8* bitcast (i32 (...)* @__ormix_personality to i8*) {
+  invoke void @pad_elsewhere() to label %ok unwind label %lpad
+ok:
+  ret i32 1
+lpad:
+  %lp = landingpad { i8*, i8* } catch i8* getelementptr ([11 x i8], [11 x i8]* @ValueError, i32 0, i32 0)
+  %payload = extractvalue { i8*, i8* } %lp, 1
+  call void @ormix_print_caught(i8* %payload)
+  ret i32 0
+}
+
+; OUT:      noop called
+; OUT-NEXT: caught ValueError: bad data (-1, 0, 42)
+; OUT-EMPTY:
+
+; ERR:      __ormix_raise: ===> raise (name=ValueError, msg=bad data, params=[-1,0,42])
+
+; Search phase.
+; ERR-NEXT: __ormix_personality: ===> entry (actions = search; class=4f524d584f524d58; object=[[OBJ:0x[0-9a-f]+]], context={{0x[0-9a-f]+}})
+; ERR-NEXT: __ormix_personality: => exception name=ValueError
+; ERR-NEXT: __ormix_personality: ===> entry (actions = search; class=4f524d584f524d58; object=[[OBJ]], context={{0x[0-9a-f]+}})
+; ERR-NEXT: __ormix_personality: => exception name=ValueError
+; ERR-NEXT: __ormix_personality: lsda=[[LSDA_NO_PADS:0x[0-9a-f]+]]
+; ERR-NEXT: __ormix_personality: => pc=[[PC_NO_PADS:0x[0-9a-f]+ \(0x[0-9a-f]+\+0x[0-9a-f]+\)]]
+; ERR-NEXT: __ormix_personality: call site (start=+(nil), len={{[0-9]+}}, landingPad=+(nil), actionValue=0)
+; ERR-NEXT: __ormix_personality: no landing pad, skipping
+; ERR-NEXT: __ormix_personality: ===> entry (actions = search; class=4f524d584f524d58; object=[[OBJ]], context={{0x[0-9a-f]+}})
+; ERR-NEXT: __ormix_personality: => exception name=ValueError
+; ERR-NEXT: __ormix_personality: lsda=[[LSDA_ELSEWHERE:0x[0-9a-f]+]]
+; ERR-NEXT: __ormix_personality: => pc=[[PC_ELSEWHERE:0x[0-9a-f]+ \(0x[0-9a-f]+\+0x[0-9a-f]+\)]]
+; ERR-NEXT: __ormix_personality: call site (start=+{{0x[0-9a-f]+}}, len={{[0-9]+}}, landingPad=+{{0x[0-9a-f]+}}, actionValue=0)
+; ERR-NEXT: __ormix_personality: call site (start=+{{0x[0-9a-f]+}}, len={{[0-9]+}}, landingPad=+(nil), actionValue=0)
+; ERR-NEXT: __ormix_personality: no landing pad, skipping
+; ERR-NEXT: __ormix_personality: ===> entry (actions = search; class=4f524d584f524d58; object=[[OBJ]], context={{0x[0-9a-f]+}})
+; ERR-NEXT: __ormix_personality: => exception name=ValueError
+; ERR-NEXT: __ormix_personality: lsda=[[LSDA_MAIN:0x[0-9a-f]+]]
+; ERR-NEXT: __ormix_personality: => pc=[[PC_MAIN:0x[0-9a-f]+ \(0x[0-9a-f]+\+0x[0-9a-f]+\)]]
+; ERR-NEXT: __ormix_personality: classInfo=0x[[#%x,CI:]]
+; ERR-NEXT: __ormix_personality: call site (start=+{{0x[0-9a-f]+}}, len={{[0-9]+}}, landingPad=+{{0x[0-9a-f]+}}, actionValue=1)
+; ERR-NEXT: __ormix_personality: => call site matches pc
+; ERR-NEXT: __ormix_personality: actionEntry={{0x[0-9a-f]+}}
+; ERR-NEXT: __ormix_personality: typeInfoOffset=0x1 actionOffset=(nil)
+; ERR-NEXT: __ormix_personality: encodingSize=[[#SIZE]] typeInfoPtrPtr=0x[[#%x,CI]] typeInfoPtr={{0x[0-9a-f]+}}
+; ERR-NEXT: __ormix_personality: typeInfo=ValueError
+; ERR-NEXT: __ormix_personality: matching action found
+; ERR-NEXT: __ormix_personality: => handler found
+
+; Cleanup phase: the same frames, main as the handler frame.
+; ERR-NEXT: __ormix_personality: ===> entry (actions = cleanup; class=4f524d584f524d58; object=[[OBJ]], context={{0x[0-9a-f]+}})
+; ERR-NEXT: __ormix_personality: => exception name=ValueError
+; ERR-NEXT: __ormix_personality: ===> entry (actions = cleanup; class=4f524d584f524d58; object=[[OBJ]], context={{0x[0-9a-f]+}})
+; ERR-NEXT: __ormix_personality: => exception name=ValueError
+; ERR-NEXT: __ormix_personality: lsda=[[LSDA_NO_PADS]]
+; ERR-NEXT: __ormix_personality: => pc=[[PC_NO_PADS]]
+; ERR-NEXT: __ormix_personality: call site (start=+(nil), len={{[0-9]+}}, landingPad=+(nil), actionValue=0)
+; ERR-NEXT: __ormix_personality: no landing pad, skipping
+; ERR-NEXT: __ormix_personality: ===> entry (actions = cleanup; class=4f524d584f524d58; object=[[OBJ]], context={{0x[0-9a-f]+}})
+; ERR-NEXT: __ormix_personality: => exception name=ValueError
+; ERR-NEXT: __ormix_personality: lsda=[[LSDA_ELSEWHERE]]
+; ERR-NEXT: __ormix_personality: => pc=[[PC_ELSEWHERE]]
+; ERR-NEXT: __ormix_personality: call site (start=+{{0x[0-9a-f]+}}, len={{[0-9]+}}, landingPad=+{{0x[0-9a-f]+}}, actionValue=0)
+; ERR-NEXT: __ormix_personality: call site (start=+{{0x[0-9a-f]+}}, len={{[0-9]+}}, landingPad=+(nil), actionValue=0)
+; ERR-NEXT: __ormix_personality: no landing pad, skipping
+; ERR-NEXT: __ormix_personality: ===> entry (actions = cleanup handler; class=4f524d584f524d58; object=[[OBJ]], context={{0x[0-9a-f]+}})
+; ERR-NEXT: __ormix_personality: => exception name=ValueError
+; ERR-NEXT: __ormix_personality: lsda=[[LSDA_MAIN]]
+; ERR-NEXT: __ormix_personality: => pc=[[PC_MAIN]]
+; ERR-NEXT: __ormix_personality: classInfo=0x[[#%x,CI]]
+; ERR-NEXT: __ormix_personality: call site (start=+{{0x[0-9a-f]+}}, len={{[0-9]+}}, landingPad=+{{0x[0-9a-f]+}}, actionValue=1)
+; ERR-NEXT: __ormix_personality: => call site matches pc
+; ERR-NEXT: __ormix_personality: actionEntry={{0x[0-9a-f]+}}
+; ERR-NEXT: __ormix_personality: typeInfoOffset=0x1 actionOffset=(nil)
+; ERR-NEXT: __ormix_personality: encodingSize=[[#SIZE]] typeInfoPtrPtr=0x[[#%x,CI]] typeInfoPtr={{0x[0-9a-f]+}}
+; ERR-NEXT: __ormix_personality: typeInfo=ValueError
+; ERR-NEXT: __ormix_personality: matching action found
+; ERR-NEXT: __ormix_personality: => jumping to landing pad
+; ERR-EMPTY:

@@ -1,0 +1,63 @@
+; An exception of another language: compiled code builds its own unwinder
+; header (class 0x0102030405060708, no cleanup callback) and hands it to
+; _Unwind_RaiseException.  The first frame whose personality is
+; __ormix_personality writes its entry line, with the class as %08lx and the
+; program's own object, then the fatal line, and the process aborts; no
+; landing pad runs and nothing reaches stdout.  With an argument the class
+; is 0x1234, which the entry line pads to eight digits.
+
+; RUN: %ormixcc %s -o %t.O0 -O0
+; RUN: %expect-signal SIGABRT %t.O0 2> %t.O0.err | count 0
+; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -DCLASS=102030405060708 < %t.O0.err
+; RUN: %expect-signal SIGABRT %t.O0 small 2> %t.O0.small.err | count 0
+; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -DCLASS=00001234 < %t.O0.small.err
+; RUN: %ormixcc %s -o %t.O2 -O2
+; RUN: %expect-signal SIGABRT %t.O2 2> %t.O2.err | count 0
+; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -DCLASS=102030405060708 < %t.O2.err
+
+; The unwinder's exception header: class, cleanup callback, two private words.
+%unwind_exception = type { i64, i8*, i64, i64 }
+
+declare i32 @_Unwind_RaiseException(%unwind_exception*)
+declare i32 @fprintf(i8*, i8*, ...)
+@stderr = external global i8*
+
+@Fmt.object = private unnamed_addr constant [19 x i8] c"foreign object %p\0A\00"
+@Fmt.returned = private unnamed_addr constant [36 x i8] c"_Unwind_RaiseException returned %d\0A\00"
+
+; Raises an exception object of another language (class CLASS, no cleanup
+; callback) straight through the unwinder.
+define void @raise_foreign(i64 %class) noinline {
+  %exn = alloca %unwind_exception, align 16
+  %f.class = getelementptr %unwind_exception, %unwind_exception* %exn, i32 0, i32 0
+  store i64 %class, i64* %f.class
+  %f.cleanup = getelementptr %unwind_exception, %unwind_exception* %exn, i32 0, i32 1
+  store i8* null, i8** %f.cleanup
+  %f.private1 = getelementptr %unwind_exception, %unwind_exception* %exn, i32 0, i32 2
+  store i64 0, i64* %f.private1
+  %f.private2 = getelementptr %unwind_exception, %unwind_exception* %exn, i32 0, i32 3
+  store i64 0, i64* %f.private2
+  %err = load i8*, i8** @stderr
+  call i32 (i8*, i8*, ...) @fprintf(i8* %err, i8* getelementptr ([19 x i8], [19 x i8]* @Fmt.object, i32 0, i32 0), %unwind_exception* %exn)
+  %rc = call i32 @_Unwind_RaiseException(%unwind_exception* %exn)
+  call i32 (i8*, ...) @printf(i8* getelementptr ([36 x i8], [36 x i8]* @Fmt.returned, i32 0, i32 0), i32 %rc)
+  ret void
+}
+
+; A catch-all around the call: the personality refuses the exception before
+; it looks at any table.  With an argument the class is a small number.
+define i32 @main(i32 %argc, i8** %argv) personality i8* bitcast (i32 (...)* @__ormix_personality to i8*) {
+  %small = icmp sgt i32 %argc, 1
+  %class = select i1 %small, i64 4660, i64 72623859790382856
+  invoke void @raise_foreign(i64 %class) to label %ok unwind label %lpad
+ok:
+  ret i32 0
+lpad:
+  %lp = landingpad { i8*, i8* } catch i8* null
+  ret i32 2
+}
+
+; ERR:      foreign object [[OBJ:0x[0-9a-f]+]]
+; ERR-NEXT: __ormix_personality: ===> entry (actions = search; class=[[CLASS]]; object=[[OBJ]], context={{0x[0-9a-f]+}})
+; ERR-NEXT: __ormix_personality fatal: (exceptionClass == ORMIX_EXCEPTION_CLASS) && "Foreign exceptions are not supported"
+; ERR-EMPTY:
