@@ -52,8 +52,9 @@ def main():
         with open(log) as f:
             text = f.read()
         os.unlink(log)
-        summary = re.search(r'ERROR SUMMARY: (\d+) errors', text)
-        if summary is None or summary.group(1) != '0':
+        # A program that forks (a death test) leaves one summary per process.
+        summaries = re.findall(r'ERROR SUMMARY: (\d+) errors', text)
+        if not summaries or any(n != '0' for n in summaries):
             sys.stderr.write('expect.py: valgrind reported errors:\n' + text)
             ok = False
     if code != expected:
