@@ -39,4 +39,7 @@ config.substitutions.append(('%ormixcc', 'bash "%s"' % os.path.join(tools, 'ormi
 config.substitutions.append(('%expect-exit', expect + ' --exit'))
 config.substitutions.append(('%expect-signal', expect + ' --signal'))
 config.substitutions.append(('%ormix_include', os.path.join(os.path.dirname(config.test_source_root), 'soc', 'runtime')))
+config.substitutions.append(('%ormix_build_root', config.ormix_build_root))
+config.substitutions.append(('%{ormix_clang}', '"%s"' % config.ormix_clang))
+config.substitutions.append(('%cmake', '"%s"' % config.ormix_cmake))
 config.substitutions.append(('%ormix_lib', os.path.join(config.ormix_libdir, 'libormix_support.so')))

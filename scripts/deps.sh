@@ -14,6 +14,7 @@ ORMIX_DEPS_TEST=(
   "/usr/lib/llvm-14/bin/FileCheck llvm-14-tools"
   "/usr/lib/llvm-14/build/utils/lit/lit.py llvm-14-tools"
   "/usr/include/gtest/gtest.h libgtest-dev"
+  "pkg-config pkgconf"
 )
 ORMIX_DEPS_VALGRIND=("valgrind valgrind")
 ORMIX_DEPS_BENCH=("/usr/include/benchmark/benchmark.h libbenchmark-dev")
