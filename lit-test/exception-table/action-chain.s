@@ -17,7 +17,7 @@
 # Type table, growing down from classInfo (lsda+0x20):
 #   entry 3 ValueError, entry 2 IndexError, entry 1 KeyError.
 #
-# RUN: %ormixcc %s -o %t
+# RUN: %ormixcc %s -o %t -I %S/Inputs
 # RUN: %expect-exit 0 %t 2> %t.err | FileCheck %s --check-prefix=OUT --match-full-lines
 # RUN: FileCheck %s --check-prefix=ERR --match-full-lines < %t.err
 
@@ -61,34 +61,10 @@
 # ERR-NEXT: __ormix_personality: => jumping to landing pad
 # ERR-EMPTY:
 
-	.text
-	.globl	main
-	.p2align	4, 0x90
-	.type	main,@function
-main:
-.Lfunc_begin0:
-	.cfi_startproc
-	.cfi_personality 155, DW.ref.__ormix_personality
-	.cfi_lsda 27, .Lexception0
-	pushq	%rax                            # +0x0
-	.cfi_def_cfa_offset 16
-.Ltmp0:                                 # +0x1
-	leaq	payload(%rip), %rdi
-	callq	__ormix_raise@PLT
-.Ltmp1:                                 # +0xd: return address
-	.p2align	4, 0x90
-.Ltmp2:                                 # +0x10: landing pad
-	leaq	.Lpad(%rip), %rdi
-	movq	(%rdx), %rsi                    # payload->name
-	xorl	%eax, %eax
-	callq	printf@PLT
-	xorl	%eax, %eax
-	popq	%rcx
-	.cfi_def_cfa_offset 8
-	retq
-.Lfunc_end0:
-	.size	main, .Lfunc_end0-main
-	.cfi_endproc
+	.include "common.s"                     # the payload, type names, function shapes
+
+# main raises from the call at +0x1 (pc +0xc) and lands at +0x10.
+	catching_main .Lexception0, .Lpad
 
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
@@ -100,9 +76,9 @@ main:
 	.byte	1                               # Call site Encoding = uleb128
 	.uleb128 .Lcst_end0-.Lcst_begin0
 .Lcst_begin0:                           # lsda+0x5
-	.uleb128 .Ltmp0-.Lfunc_begin0
-	.uleb128 .Ltmp1-.Ltmp0
-	.uleb128 .Ltmp2-.Lfunc_begin0
+	.uleb128 .Lmain.call-.Lmain.begin
+	.uleb128 .Lmain.ret-.Lmain.call
+	.uleb128 .Lmain.pad-.Lmain.begin
 	.uleb128 .LactA-.Lcst_end0+1            # On action: A (3)
 .Lcst_end0:                             # lsda+0x9: T
 .LactB:                                 # T+0
@@ -125,43 +101,8 @@ main:
 	.long	.LKeyError-.                    # TypeInfo 1
 .Lttbase0:                              # lsda+0x20: classInfo
 
-# The payload: name (the type identity), file, line, column, function,
-# message, params.
-	.data
-	.p2align	3
-	.type	payload,@object
-payload:
-	.quad	.LValueError
-	.quad	.LFile
-	.long	7
-	.long	3
-	.quad	.LFunction
-	.quad	.LMessage
-	.quad	1, 2, 3
-	.size	payload, 64
+	ormix_payload .LValueError
 
 	.section	.rodata.str1.1,"aMS",@progbits,1
-.LValueError:
-	.asciz	"ValueError"
-.LIndexError:
-	.asciz	"IndexError"
-.LKeyError:
-	.asciz	"KeyError"
-.LFile:
-	.asciz	"tables.om"
-.LFunction:
-	.asciz	"tables"
-.LMessage:
-	.asciz	"bad data"
 .Lpad:
 	.asciz	"chain: landing pad caught %s\n"
-
-	.hidden	DW.ref.__ormix_personality
-	.weak	DW.ref.__ormix_personality
-	.section	.data.DW.ref.__ormix_personality,"aGw",@progbits,DW.ref.__ormix_personality,comdat
-	.p2align	3
-	.type	DW.ref.__ormix_personality,@object
-	.size	DW.ref.__ormix_personality, 8
-DW.ref.__ormix_personality:
-	.quad	__ormix_personality
-	.section	".note.GNU-stack","",@progbits

@@ -18,7 +18,7 @@
 # its values have the top bit of a udata2 / udata4 field set (zero-extended,
 # not sign-extended) or need more than 32 bits (all 8 sdata8 bytes are read).
 #
-# RUN: %ormixcc %s -o %t
+# RUN: %ormixcc %s -o %t -I %S/Inputs
 # RUN: %expect-exit 0 %t 2> %t.err | FileCheck %s --check-prefix=OUT --match-full-lines
 # RUN: FileCheck %s --check-prefix=ERR --match-full-lines < %t.err
 
@@ -118,34 +118,10 @@
 # ERR-NEXT: __ormix_personality: => jumping to landing pad
 # ERR-EMPTY:
 
-	.text
+	.include "common.s"                     # the payload, type names, function shapes
 
 # ---- udata2 call sites, lpStart omitted ----
-	.p2align	4, 0x90
-	.type	cs_udata2,@function
-cs_udata2:
-.Lfunc_begin0:
-	.cfi_startproc
-	.cfi_personality 155, DW.ref.__ormix_personality
-	.cfi_lsda 27, .Lexception0
-	pushq	%rax                            # +0x0
-	.cfi_def_cfa_offset 16
-.Ltmp0:                                 # +0x1
-	leaq	payload(%rip), %rdi
-	callq	__ormix_raise@PLT
-.Ltmp1:                                 # +0xd: return address
-	.p2align	4, 0x90
-.Ltmp2:                                 # +0x10: landing pad
-	leaq	.Lpad.udata2(%rip), %rdi
-	movq	(%rdx), %rsi                    # payload->name
-	xorl	%eax, %eax
-	callq	printf@PLT
-	popq	%rax
-	.cfi_def_cfa_offset 8
-	retq
-.Lfunc_end0:
-	.size	cs_udata2, .Lfunc_end0-cs_udata2
-	.cfi_endproc
+	catching_function cs_udata2, .Lexception0, .Lpad.udata2
 
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
@@ -161,9 +137,9 @@ cs_udata2:
 	.short	0x8000                          #   length
 	.short	0x8000                          #   landing pad
 	.byte	0                               #   no action
-	.short	.Ltmp0-.Lfunc_begin0            # the raise: start
-	.short	.Ltmp1-.Ltmp0                   #   length
-	.short	.Ltmp2-.Lfunc_begin0            #   landing pad
+	.short	.Lcs_udata2.call-.Lcs_udata2.begin  # the raise: start
+	.short	.Lcs_udata2.ret-.Lcs_udata2.call    #   length
+	.short	.Lcs_udata2.pad-.Lcs_udata2.begin   #   landing pad
 	.byte	1                               #   On action: 1
 .Lcst_end0:                             # lsda+0x13: action table
 	.byte	1                               # >> Action Record 1 <<: Catch TypeInfo 1
@@ -174,32 +150,7 @@ cs_udata2:
 .Lttbase0:                              # lsda+0x1c: classInfo
 
 # ---- udata4 call sites, lpStart udata4 ----
-	.text
-	.p2align	4, 0x90
-	.type	cs_udata4,@function
-cs_udata4:
-.Lfunc_begin1:
-	.cfi_startproc
-	.cfi_personality 155, DW.ref.__ormix_personality
-	.cfi_lsda 27, .Lexception1
-	pushq	%rax                            # +0x0
-	.cfi_def_cfa_offset 16
-.Ltmp10:                                # +0x1
-	leaq	payload(%rip), %rdi
-	callq	__ormix_raise@PLT
-.Ltmp11:                                # +0xd: return address
-	.p2align	4, 0x90
-.Ltmp12:                                # +0x10: landing pad
-	leaq	.Lpad.udata4(%rip), %rdi
-	movq	(%rdx), %rsi
-	xorl	%eax, %eax
-	callq	printf@PLT
-	popq	%rax
-	.cfi_def_cfa_offset 8
-	retq
-.Lfunc_end1:
-	.size	cs_udata4, .Lfunc_end1-cs_udata4
-	.cfi_endproc
+	catching_function cs_udata4, .Lexception1, .Lpad.udata4
 
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
@@ -216,9 +167,9 @@ cs_udata4:
 	.long	16                              #   length
 	.long	0x80000000                      #   landing pad
 	.byte	0                               #   no action
-	.long	.Ltmp10-.Lfunc_begin1           # the raise: start
-	.long	.Ltmp11-.Ltmp10                 #   length
-	.long	.Ltmp12-.Lfunc_begin1           #   landing pad
+	.long	.Lcs_udata4.call-.Lcs_udata4.begin  # the raise: start
+	.long	.Lcs_udata4.ret-.Lcs_udata4.call    #   length
+	.long	.Lcs_udata4.pad-.Lcs_udata4.begin   #   landing pad
 	.byte	1                               #   On action: 1
 .Lcst_end1:                             # lsda+0x23: action table
 	.byte	1                               # >> Action Record 1 <<: Catch TypeInfo 1
@@ -229,32 +180,7 @@ cs_udata4:
 .Lttbase1:                              # lsda+0x2c: classInfo
 
 # ---- sdata8 call sites, lpStart absptr ----
-	.text
-	.p2align	4, 0x90
-	.type	cs_sdata8,@function
-cs_sdata8:
-.Lfunc_begin2:
-	.cfi_startproc
-	.cfi_personality 155, DW.ref.__ormix_personality
-	.cfi_lsda 27, .Lexception2
-	pushq	%rax                            # +0x0
-	.cfi_def_cfa_offset 16
-.Ltmp20:                                # +0x1
-	leaq	payload(%rip), %rdi
-	callq	__ormix_raise@PLT
-.Ltmp21:                                # +0xd: return address
-	.p2align	4, 0x90
-.Ltmp22:                                # +0x10: landing pad
-	leaq	.Lpad.sdata8(%rip), %rdi
-	movq	(%rdx), %rsi
-	xorl	%eax, %eax
-	callq	printf@PLT
-	popq	%rax
-	.cfi_def_cfa_offset 8
-	retq
-.Lfunc_end2:
-	.size	cs_sdata8, .Lfunc_end2-cs_sdata8
-	.cfi_endproc
+	catching_function cs_sdata8, .Lexception2, .Lpad.sdata8
 
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
@@ -271,9 +197,9 @@ cs_sdata8:
 	.quad	1                               #   length
 	.quad	0x100000000                     #   landing pad
 	.byte	0                               #   no action
-	.quad	.Ltmp20-.Lfunc_begin2           # the raise: start
-	.quad	.Ltmp21-.Ltmp20                 #   length
-	.quad	.Ltmp22-.Lfunc_begin2           #   landing pad
+	.quad	.Lcs_sdata8.call-.Lcs_sdata8.begin  # the raise: start
+	.quad	.Lcs_sdata8.ret-.Lcs_sdata8.call    #   length
+	.quad	.Lcs_sdata8.pad-.Lcs_sdata8.begin   #   landing pad
 	.byte	1                               #   On action: 1
 .Lcst_end2:                             # lsda+0x3f: action table
 	.byte	1                               # >> Action Record 1 <<: Catch TypeInfo 1
@@ -283,64 +209,14 @@ cs_sdata8:
 	.long	.LValueError.DW.stub-.Ltmp23
 .Lttbase2:                              # lsda+0x48: classInfo
 
-	.text
-	.globl	main
-	.p2align	4, 0x90
-	.type	main,@function
-main:
-	.cfi_startproc
-	pushq	%rax
-	.cfi_def_cfa_offset 16
-	callq	cs_udata2
-	callq	cs_udata4
-	callq	cs_sdata8
-	xorl	%eax, %eax
-	popq	%rcx
-	.cfi_def_cfa_offset 8
-	retq
-.Lfunc_end3:
-	.size	main, .Lfunc_end3-main
-	.cfi_endproc
+	main_calling cs_udata2, cs_udata4, cs_sdata8
 
-# The payload every function raises: name (the type identity), file, line,
-# column, function, message, params.
-	.data
-	.p2align	3
-	.type	payload,@object
-payload:
-	.quad	.LValueError
-	.quad	.LFile
-	.long	7
-	.long	3
-	.quad	.LFunction
-	.quad	.LMessage
-	.quad	1, 2, 3
-	.size	payload, 64
-.LValueError.DW.stub:
-	.quad	.LValueError
+	ormix_payload .LValueError
 
 	.section	.rodata.str1.1,"aMS",@progbits,1
-.LValueError:
-	.asciz	"ValueError"
-.LFile:
-	.asciz	"tables.om"
-.LFunction:
-	.asciz	"tables"
-.LMessage:
-	.asciz	"bad data"
 .Lpad.udata2:
 	.asciz	"udata2 call sites: landing pad caught %s\n"
 .Lpad.udata4:
 	.asciz	"udata4 call sites: landing pad caught %s\n"
 .Lpad.sdata8:
 	.asciz	"sdata8 call sites: landing pad caught %s\n"
-
-	.hidden	DW.ref.__ormix_personality
-	.weak	DW.ref.__ormix_personality
-	.section	.data.DW.ref.__ormix_personality,"aGw",@progbits,DW.ref.__ormix_personality,comdat
-	.p2align	3
-	.type	DW.ref.__ormix_personality,@object
-	.size	DW.ref.__ormix_personality, 8
-DW.ref.__ormix_personality:
-	.quad	__ormix_personality
-	.section	".note.GNU-stack","",@progbits

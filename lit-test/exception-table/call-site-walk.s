@@ -15,7 +15,7 @@
 #                  [+0xc, +0xd) -> +0x10 starts at the pc and ends at the
 #                  return address, and takes it.
 #
-# RUN: %ormixcc %s -o %t
+# RUN: %ormixcc %s -o %t -I %S/Inputs
 # RUN: %expect-exit 0 %t 2> %t.err | FileCheck %s --check-prefix=OUT --match-full-lines
 # RUN: FileCheck %s --check-prefix=ERR --match-full-lines < %t.err
 
@@ -86,44 +86,10 @@
 # ERR-NEXT: __ormix_personality: => jumping to landing pad
 # ERR-EMPTY:
 
-	.text
+	.include "common.s"                     # the payload, type names, function shapes
 
 # ---- a record without landing pad before the deciding one ----
-	.p2align	4, 0x90
-	.type	walk_pad_zero,@function
-walk_pad_zero:
-.Lfunc_begin0:
-	.cfi_startproc
-	.cfi_personality 155, DW.ref.__ormix_personality
-	.cfi_lsda 27, .Lexception0
-	pushq	%rax                            # +0x0
-	.cfi_def_cfa_offset 16
-.Ltmp0:                                 # +0x1
-	leaq	payload(%rip), %rdi
-	callq	__ormix_raise@PLT
-.Ltmp1:                                 # +0xd: return address
-	.p2align	4, 0x90
-.Ltmp2:                                 # +0x10: the right landing pad
-	leaq	.Lright.pad_zero(%rip), %rdi
-	movq	(%rdx), %rsi                    # payload->name
-	xorl	%eax, %eax
-	callq	printf@PLT
-	popq	%rax
-	.cfi_def_cfa_offset 8
-	retq
-	.p2align	4, 0x90
-.Ltmp3:                                 # +0x30: the wrong landing pad
-	.cfi_def_cfa_offset 16
-	leaq	.Lwrong.pad_zero(%rip), %rdi
-	movq	(%rdx), %rsi
-	xorl	%eax, %eax
-	callq	printf@PLT
-	popq	%rax
-	.cfi_def_cfa_offset 8
-	retq
-.Lfunc_end0:
-	.size	walk_pad_zero, .Lfunc_end0-walk_pad_zero
-	.cfi_endproc
+	catching_function walk_pad_zero, .Lexception0, .Lright.pad_zero, .Lwrong.pad_zero
 
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
@@ -136,16 +102,16 @@ walk_pad_zero:
 	.uleb128 .Lcst_end0-.Lcst_begin0
 .Lcst_begin0:                           # lsda+0x5
 	.uleb128 0                              # whole call, no landing pad
-	.uleb128 .Ltmp1-.Lfunc_begin0
+	.uleb128 .Lwalk_pad_zero.ret-.Lwalk_pad_zero.begin
 	.byte	0
 	.byte	0
-	.uleb128 .Ltmp0-.Lfunc_begin0           # the call -> right pad
-	.uleb128 .Ltmp1-.Ltmp0
-	.uleb128 .Ltmp2-.Lfunc_begin0
+	.uleb128 .Lwalk_pad_zero.call-.Lwalk_pad_zero.begin   # the call -> right pad
+	.uleb128 .Lwalk_pad_zero.ret-.Lwalk_pad_zero.call
+	.uleb128 .Lwalk_pad_zero.pad-.Lwalk_pad_zero.begin
 	.byte	1
-	.uleb128 .Ltmp0-.Lfunc_begin0           # the call again -> wrong pad
-	.uleb128 .Ltmp1-.Ltmp0
-	.uleb128 .Ltmp3-.Lfunc_begin0
+	.uleb128 .Lwalk_pad_zero.call-.Lwalk_pad_zero.begin   # the call again -> wrong pad
+	.uleb128 .Lwalk_pad_zero.ret-.Lwalk_pad_zero.call
+	.uleb128 .Lwalk_pad_zero.wrong_pad-.Lwalk_pad_zero.begin
 	.byte	1
 .Lcst_end0:                             # lsda+0x11: action table
 	.byte	1                               # >> Action Record 1 <<: Catch TypeInfo 1
@@ -156,42 +122,7 @@ walk_pad_zero:
 .Lttbase0:                              # lsda+0x18: classInfo
 
 # ---- the two ends of a record's range ----
-	.text
-	.p2align	4, 0x90
-	.type	walk_boundary,@function
-walk_boundary:
-.Lfunc_begin1:
-	.cfi_startproc
-	.cfi_personality 155, DW.ref.__ormix_personality
-	.cfi_lsda 27, .Lexception1
-	pushq	%rax                            # +0x0
-	.cfi_def_cfa_offset 16
-.Ltmp10:                                # +0x1
-	leaq	payload(%rip), %rdi
-	callq	__ormix_raise@PLT
-.Ltmp11:                                # +0xd: return address
-	.p2align	4, 0x90
-.Ltmp12:                                # +0x10: the right landing pad
-	leaq	.Lright.boundary(%rip), %rdi
-	movq	(%rdx), %rsi
-	xorl	%eax, %eax
-	callq	printf@PLT
-	popq	%rax
-	.cfi_def_cfa_offset 8
-	retq
-	.p2align	4, 0x90
-.Ltmp13:                                # +0x30: the wrong landing pad
-	.cfi_def_cfa_offset 16
-	leaq	.Lwrong.boundary(%rip), %rdi
-	movq	(%rdx), %rsi
-	xorl	%eax, %eax
-	callq	printf@PLT
-	popq	%rax
-	.cfi_def_cfa_offset 8
-	retq
-.Lfunc_end1:
-	.size	walk_boundary, .Lfunc_end1-walk_boundary
-	.cfi_endproc
+	catching_function walk_boundary, .Lexception1, .Lright.boundary, .Lwrong.boundary
 
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
@@ -203,13 +134,13 @@ walk_boundary:
 	.byte	1                               # Call site Encoding = uleb128
 	.uleb128 .Lcst_end1-.Lcst_begin1
 .Lcst_begin1:                           # lsda+0x5
-	.uleb128 .Ltmp10-.Lfunc_begin1          # up to the pc, not including it
-	.uleb128 .Ltmp11-1-.Ltmp10
-	.uleb128 .Ltmp13-.Lfunc_begin1
+	.uleb128 .Lwalk_boundary.call-.Lwalk_boundary.begin   # up to the pc, not including it
+	.uleb128 .Lwalk_boundary.ret-1-.Lwalk_boundary.call
+	.uleb128 .Lwalk_boundary.wrong_pad-.Lwalk_boundary.begin
 	.byte	1
-	.uleb128 .Ltmp11-1-.Lfunc_begin1        # from the pc to the return address
+	.uleb128 .Lwalk_boundary.ret-1-.Lwalk_boundary.begin  # from the pc to the return address
 	.uleb128 1
-	.uleb128 .Ltmp12-.Lfunc_begin1
+	.uleb128 .Lwalk_boundary.pad-.Lwalk_boundary.begin
 	.byte	1
 .Lcst_end1:                             # lsda+0xd: action table
 	.byte	1                               # >> Action Record 1 <<: Catch TypeInfo 1
@@ -219,50 +150,11 @@ walk_boundary:
 	.long	.LValueError.DW.stub-.Ltmp14
 .Lttbase1:                              # lsda+0x14: classInfo
 
-	.text
-	.globl	main
-	.p2align	4, 0x90
-	.type	main,@function
-main:
-	.cfi_startproc
-	pushq	%rax
-	.cfi_def_cfa_offset 16
-	callq	walk_pad_zero
-	callq	walk_boundary
-	xorl	%eax, %eax
-	popq	%rcx
-	.cfi_def_cfa_offset 8
-	retq
-.Lfunc_end2:
-	.size	main, .Lfunc_end2-main
-	.cfi_endproc
+	main_calling walk_pad_zero, walk_boundary
 
-# The payload both functions raise: name (the type identity), file, line,
-# column, function, message, params.
-	.data
-	.p2align	3
-	.type	payload,@object
-payload:
-	.quad	.LValueError
-	.quad	.LFile
-	.long	7
-	.long	3
-	.quad	.LFunction
-	.quad	.LMessage
-	.quad	1, 2, 3
-	.size	payload, 64
-.LValueError.DW.stub:
-	.quad	.LValueError
+	ormix_payload .LValueError
 
 	.section	.rodata.str1.1,"aMS",@progbits,1
-.LValueError:
-	.asciz	"ValueError"
-.LFile:
-	.asciz	"tables.om"
-.LFunction:
-	.asciz	"tables"
-.LMessage:
-	.asciz	"bad data"
 .Lright.pad_zero:
 	.asciz	"walk_pad_zero: right landing pad caught %s\n"
 .Lwrong.pad_zero:
@@ -271,13 +163,3 @@ payload:
 	.asciz	"walk_boundary: right landing pad caught %s\n"
 .Lwrong.boundary:
 	.asciz	"walk_boundary: wrong landing pad caught %s\n"
-
-	.hidden	DW.ref.__ormix_personality
-	.weak	DW.ref.__ormix_personality
-	.section	.data.DW.ref.__ormix_personality,"aGw",@progbits,DW.ref.__ormix_personality,comdat
-	.p2align	3
-	.type	DW.ref.__ormix_personality,@object
-	.size	DW.ref.__ormix_personality, 8
-DW.ref.__ormix_personality:
-	.quad	__ormix_personality
-	.section	".note.GNU-stack","",@progbits

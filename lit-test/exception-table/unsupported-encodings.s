@@ -15,7 +15,7 @@
 # pointer, call sites are uleb128 or fixed width without a base, type entries
 # are fixed width.
 #
-# RUN: %ormixcc %s -o %t
+# RUN: %ormixcc %s -o %t -I %S/Inputs
 # RUN: %expect-signal SIGABRT %t 2> %t.lpstart | count 0
 # RUN: FileCheck %s --check-prefix=LPSTART --match-full-lines < %t.lpstart
 # RUN: %expect-signal SIGABRT %t call-site 2> %t.callsite | count 0
@@ -50,14 +50,9 @@
 # TTYPE-NEXT: __ormix_personality: typeInfoOffset=0x1 actionOffset=(nil)
 # TTYPE-EMPTY:
 
-	.text
-	.globl	main
-	.p2align	4, 0x90
-	.type	main,@function
-main:
-	.cfi_startproc
-	pushq	%rax
-	.cfi_def_cfa_offset 16
+	.include "common.s"                     # the payload, type names, function shapes
+
+	ormix_main_begin
 	cmpl	$2, %edi                        # argc
 	jl	.Lrun_lpstart
 	je	.Lrun_call_site
@@ -69,41 +64,13 @@ main:
 .Lrun_call_site:
 	callq	bad_call_site
 .Ldone:
-	xorl	%eax, %eax
-	popq	%rcx
-	.cfi_def_cfa_offset 8
-	retq
-.Lfunc_end9:
-	.size	main, .Lfunc_end9-main
-	.cfi_endproc
+	ormix_main_end
+
+# Each function raises from the call at +0x1 (pc +0xc); its landing pad at
+# +0x10 is never entered.
 
 # ---- lpStart in format 5 ----
-	.text
-	.p2align	4, 0x90
-	.type	bad_lpstart,@function
-bad_lpstart:
-.Lfunc_begin0:
-	.cfi_startproc
-	.cfi_personality 155, DW.ref.__ormix_personality
-	.cfi_lsda 27, .Lexception0
-	pushq	%rax                            # +0x0
-	.cfi_def_cfa_offset 16
-.Ltmp00:                                # +0x1
-	leaq	payload(%rip), %rdi
-	callq	__ormix_raise@PLT
-.Ltmp01:                                # +0xd: return address
-	.p2align	4, 0x90
-.Ltmp02:                                # +0x10: landing pad, never entered
-	leaq	.Lpad(%rip), %rdi
-	movq	(%rdx), %rsi
-	xorl	%eax, %eax
-	callq	printf@PLT
-	popq	%rax
-	.cfi_def_cfa_offset 8
-	retq
-.Lfunc_end0:
-	.size	bad_lpstart, .Lfunc_end0-bad_lpstart
-	.cfi_endproc
+	catching_function bad_lpstart, .Lexception0, .Lpad
 
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
@@ -116,9 +83,9 @@ bad_lpstart:
 	.byte	1                               # Call site Encoding = uleb128
 	.uleb128 .Lcst_end0-.Lcst_begin0
 .Lcst_begin0:
-	.uleb128 .Ltmp00-.Lfunc_begin0
-	.uleb128 .Ltmp01-.Ltmp00
-	.uleb128 .Ltmp02-.Lfunc_begin0
+	.uleb128 .Lbad_lpstart.call-.Lbad_lpstart.begin
+	.uleb128 .Lbad_lpstart.ret-.Lbad_lpstart.call
+	.uleb128 .Lbad_lpstart.pad-.Lbad_lpstart.begin
 	.byte	1                               #   On action: 1
 .Lcst_end0:
 	.byte	1                               # >> Action Record 1 <<: Catch TypeInfo 1
@@ -129,32 +96,7 @@ bad_lpstart:
 .Lttbase0:
 
 # ---- call sites relative to the text section ----
-	.text
-	.p2align	4, 0x90
-	.type	bad_call_site,@function
-bad_call_site:
-.Lfunc_begin1:
-	.cfi_startproc
-	.cfi_personality 155, DW.ref.__ormix_personality
-	.cfi_lsda 27, .Lexception1
-	pushq	%rax                            # +0x0
-	.cfi_def_cfa_offset 16
-.Ltmp10:                                # +0x1
-	leaq	payload(%rip), %rdi
-	callq	__ormix_raise@PLT
-.Ltmp11:                                # +0xd: return address
-	.p2align	4, 0x90
-.Ltmp12:                                # +0x10: landing pad, never entered
-	leaq	.Lpad(%rip), %rdi
-	movq	(%rdx), %rsi
-	xorl	%eax, %eax
-	callq	printf@PLT
-	popq	%rax
-	.cfi_def_cfa_offset 8
-	retq
-.Lfunc_end1:
-	.size	bad_call_site, .Lfunc_end1-bad_call_site
-	.cfi_endproc
+	catching_function bad_call_site, .Lexception1, .Lpad
 
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
@@ -170,9 +112,9 @@ bad_call_site:
 	.long	0                               #   length
 	.long	0                               #   no landing pad
 	.byte	0                               #   no action
-	.long	.Ltmp10-.Lfunc_begin1           # the raise
-	.long	.Ltmp11-.Ltmp10
-	.long	.Ltmp12-.Lfunc_begin1
+	.long	.Lbad_call_site.call-.Lbad_call_site.begin  # the raise
+	.long	.Lbad_call_site.ret-.Lbad_call_site.call
+	.long	.Lbad_call_site.pad-.Lbad_call_site.begin
 	.byte	1                               #   On action: 1
 .Lcst_end1:                             # lsda+0x1f: action table
 	.byte	1                               # >> Action Record 1 <<: Catch TypeInfo 1
@@ -183,32 +125,7 @@ bad_call_site:
 .Lttbase1:                              # lsda+0x28: classInfo
 
 # ---- type entries in uleb128 ----
-	.text
-	.p2align	4, 0x90
-	.type	bad_ttype,@function
-bad_ttype:
-.Lfunc_begin2:
-	.cfi_startproc
-	.cfi_personality 155, DW.ref.__ormix_personality
-	.cfi_lsda 27, .Lexception2
-	pushq	%rax                            # +0x0
-	.cfi_def_cfa_offset 16
-.Ltmp20:                                # +0x1
-	leaq	payload(%rip), %rdi
-	callq	__ormix_raise@PLT
-.Ltmp21:                                # +0xd: return address
-	.p2align	4, 0x90
-.Ltmp22:                                # +0x10: landing pad, never entered
-	leaq	.Lpad(%rip), %rdi
-	movq	(%rdx), %rsi
-	xorl	%eax, %eax
-	callq	printf@PLT
-	popq	%rax
-	.cfi_def_cfa_offset 8
-	retq
-.Lfunc_end2:
-	.size	bad_ttype, .Lfunc_end2-bad_ttype
-	.cfi_endproc
+	catching_function bad_ttype, .Lexception2, .Lpad
 
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
@@ -220,9 +137,9 @@ bad_ttype:
 	.byte	1                               # Call site Encoding = uleb128
 	.uleb128 .Lcst_end2-.Lcst_begin2
 .Lcst_begin2:                           # lsda+0x5
-	.uleb128 .Ltmp20-.Lfunc_begin2
-	.uleb128 .Ltmp21-.Ltmp20
-	.uleb128 .Ltmp22-.Lfunc_begin2
+	.uleb128 .Lbad_ttype.call-.Lbad_ttype.begin
+	.uleb128 .Lbad_ttype.ret-.Lbad_ttype.call
+	.uleb128 .Lbad_ttype.pad-.Lbad_ttype.begin
 	.byte	1                               #   On action: 1
 .Lcst_end2:                             # lsda+0x9: action table
 	.byte	1                               # >> Action Record 1 <<: Catch TypeInfo 1
@@ -230,41 +147,8 @@ bad_ttype:
 	.uleb128 0                              # TypeInfo 1, a null entry
 .Lttbase2:                              # lsda+0xc: classInfo
 
-# The payload: name (the type identity), file, line, column, function,
-# message, params.
-	.data
-	.p2align	3
-	.type	payload,@object
-payload:
-	.quad	.LValueError
-	.quad	.LFile
-	.long	7
-	.long	3
-	.quad	.LFunction
-	.quad	.LMessage
-	.quad	1, 2, 3
-	.size	payload, 64
-.LValueError.DW.stub:
-	.quad	.LValueError
+	ormix_payload .LValueError
 
 	.section	.rodata.str1.1,"aMS",@progbits,1
-.LValueError:
-	.asciz	"ValueError"
-.LFile:
-	.asciz	"tables.om"
-.LFunction:
-	.asciz	"tables"
-.LMessage:
-	.asciz	"bad data"
 .Lpad:
 	.asciz	"landing pad caught %s\n"
-
-	.hidden	DW.ref.__ormix_personality
-	.weak	DW.ref.__ormix_personality
-	.section	.data.DW.ref.__ormix_personality,"aGw",@progbits,DW.ref.__ormix_personality,comdat
-	.p2align	3
-	.type	DW.ref.__ormix_personality,@object
-	.size	DW.ref.__ormix_personality, 8
-DW.ref.__ormix_personality:
-	.quad	__ormix_personality
-	.section	".note.GNU-stack","",@progbits
