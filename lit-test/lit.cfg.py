@@ -34,6 +34,8 @@ expect = '"%s" "%s"' % (config.ormix_python, os.path.join(tools, 'expect.py'))
 if config.ormix_valgrind:
     expect += ' --valgrind "%s"' % config.ormix_valgrind_path
     config.available_features.add('valgrind')
+if config.ormix_ubsan:
+    config.available_features.add('ubsan')
 
 config.substitutions.append(('%ormixcc', 'bash "%s"' % os.path.join(tools, 'ormixcc')))
 config.substitutions.append(('%expect-exit', expect + ' --exit'))
