@@ -38,8 +38,6 @@
 namespace ormix {
 namespace {
 
-constexpr const char kPersonality[] = "__ormix_personality";
-
 // Walks the action chain that starts at `actionEntry`; true when a clause
 // catches `typeinfo`.
 bool chainCatches(const uint8_t *actionEntry, uintptr_t classInfo, uint8_t ttypeEncoding,

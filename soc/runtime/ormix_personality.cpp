@@ -18,7 +18,7 @@ constexpr const char kRaise[] = "__ormix_raise";
 constexpr const char kReraise[] = "__ormix_reraise";
 constexpr const char kCleanup[] = "__ormix_cleanup";
 constexpr const char kUncaught[] = "__ormix_uncaught_exception";
-constexpr const char kPersonality[] = "__ormix_personality";
+using ormix::kPersonality;
 
 constexpr const char kNeedException[] =
     "(inflight.ormix.typeinfo != 0) && \"Need an exception to reraise\"";

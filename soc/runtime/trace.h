@@ -11,6 +11,10 @@
 
 namespace ormix {
 
+// The personality's trace lines are written by its unwinder glue and by the
+// table interpreter alike.
+constexpr const char kPersonality[] = "__ormix_personality";
+
 [[noreturn]] inline void fatal(const char *routine, const char *condition) {
   std::fprintf(stderr, "%s fatal: %s\n", routine, condition);
   std::abort();
