@@ -101,8 +101,8 @@ lsda_result scanExceptionTable(const uint8_t *lsda, uintptr_t pcOffset, uintptr_
   // Records are written even past the pc: the trace shows every record up
   // to the one that decides, or all of them when none does.
   while (callSitePtr < callSiteTableEnd) {
-    // Call-site fields are offsets from the region start, whatever the
-    // encoding's relative bits would suggest for a pointer.
+    // start and landingPad are displacements from the region start, not
+    // addresses: compilers store them with no relative mode.
     const uintptr_t start = readEncodedPointer(&callSitePtr, callSiteEncoding);
     const uintptr_t length = readEncodedPointer(&callSitePtr, callSiteEncoding);
     const uintptr_t landingPad = readEncodedPointer(&callSitePtr, callSiteEncoding);
