@@ -40,8 +40,19 @@ ormix_ensure_deps() {
   mapfile -t missing < <(printf '%s\n' "${missing[@]}" | sort -u)
   if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null 2>&1; then
     echo "installing: ${missing[*]}" >&2
-    DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+    # apt and dpkg are chatty even when asked to be quiet: their output is
+    # shown only when the install fails.
+    local aptlog
+    aptlog=$(mktemp)
+    if ! { DEBIAN_FRONTEND=noninteractive apt-get update -qq &&
+           DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"; } \
+         >"$aptlog" 2>&1; then
+      cat "$aptlog" >&2
+      rm -f "$aptlog"
+      echo "could not install: ${missing[*]}" >&2
+      exit 1
+    fi
+    rm -f "$aptlog"
   else
     echo "missing tools; install these Debian packages: ${missing[*]}" >&2
     exit 1
