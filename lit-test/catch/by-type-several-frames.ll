@@ -7,7 +7,8 @@
 ;                  not cover the pc and the next one has no pad;
 ; until main, whose clause catches the exception.  Frames without a
 ; personality (thrower, ormix_throw) write nothing; `notail` keeps every
-; frame on the stack at -O2.  Run in each type-table encoding (4 or 8 bytes
+; frame on the stack when optimised.  Run at -O0 and -O2 in each type-table
+; encoding, and at -O1, -O3, -Os and -Oz in the default one (4 or 8 bytes
 ; an entry).
 
 ; RUN: %ormixcc %s -o %t.pie0 -O0
@@ -16,6 +17,18 @@
 ; RUN: %ormixcc %s -o %t.pie2 -O2
 ; RUN: %expect-exit 0 %t.pie2 2> %t.pie2.err | FileCheck %s --check-prefix=OUT --match-full-lines
 ; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.pie2.err
+; RUN: %ormixcc %s -o %t.O1 -O1
+; RUN: %expect-exit 0 %t.O1 2> %t.O1.err | FileCheck %s --check-prefix=OUT --match-full-lines
+; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.O1.err
+; RUN: %ormixcc %s -o %t.O3 -O3
+; RUN: %expect-exit 0 %t.O3 2> %t.O3.err | FileCheck %s --check-prefix=OUT --match-full-lines
+; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.O3.err
+; RUN: %ormixcc %s -o %t.Os -Os
+; RUN: %expect-exit 0 %t.Os 2> %t.Os.err | FileCheck %s --check-prefix=OUT --match-full-lines
+; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.Os.err
+; RUN: %ormixcc %s -o %t.Oz -Oz
+; RUN: %expect-exit 0 %t.Oz 2> %t.Oz.err | FileCheck %s --check-prefix=OUT --match-full-lines
+; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.Oz.err
 ; RUN: %ormixcc %s -o %t.nopic0 -O0 -fno-pic -no-pie
 ; RUN: %expect-exit 0 %t.nopic0 2> %t.nopic0.err | FileCheck %s --check-prefix=OUT --match-full-lines
 ; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.nopic0.err
