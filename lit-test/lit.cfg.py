@@ -19,7 +19,10 @@ site = lit_config.params.get('site')
 if not site:
     lit_config.fatal('run through ctest, or pass --param site=<build>/lit-test/lit.site.cfg.py')
 lit_config.load_config(config, site)
-config.test_exec_root = config.ormix_test_exec_root
+# ctest runs one lit per test, many at once; each gets an exec root of its
+# own, so that no two share the timings file lit rewrites on every run.
+config.test_exec_root = os.path.join(config.ormix_test_exec_root, 'out',
+                                     lit_config.params.get('run', 'manual'))
 
 tools = os.path.join(config.test_source_root, 'tools')
 config.environment['PATH'] = os.pathsep.join(
