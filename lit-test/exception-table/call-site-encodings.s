@@ -1,24 +1,24 @@
-# Call-site tables in fixed-width encodings, and a landing-pad base that is
-# present but ignored.
+# Call-site tables in fixed-width encodings, and landing-pad bases named by
+# lpStart.
 #
 # Compilers on this target write call-site fields as uleb128 (0x01), udata4
 # only where the assembler lacks .uleb128, and omit lpStart (0xFF) unless the
 # landing pads sit in another section than the code.  A table may as well
-# use udata2 (0x02), udata4 (0x03) or sdata8 (0x0C) fields, and may carry an
-# lpStart, which this library reads past: landing pads stay offsets from the
-# region start.  Each function below raises from the same place
-# (the call at +0x1, return address +0xd, so pc is +0xc; the landing pad is
-# aligned to +0x10) and catches the exception itself:
-#   cs_udata2  udata2 fields; lpStart omitted
-#   cs_udata4  udata4 fields; lpStart udata4 0x10000
-#   cs_sdata8  sdata8 fields; lpStart absptr 0x4000000000
-# Taken as the base, either lpStart would put the landing pad in unmapped
-# memory.
+# use udata2 (0x02), udata4 (0x03) or sdata8 (0x0C) fields, and may name its
+# own landing-pad base in lpStart; then a landing pad is lpStart + landingPad
+# instead of region start + landingPad.  Each function below raises from the
+# same place (the call at +0x1, return address +0xd, so pc is +0xc; the
+# landing pad is aligned to +0x10) and catches the exception itself:
+#   cs_udata2  udata2 fields; lpStart omitted: the pad is +0x10
+#   cs_udata4  udata4 fields; lpStart pcrel sdata4, 0x100 below the pad
+#   cs_sdata8  sdata8 fields; lpStart absptr, 0x200 below the pad
+# Taken from the region start instead, those two pads would be far past the
+# function.  The absolute lpStart needs a position-dependent link.
 # The first record of each table lies past the function and covers nothing;
 # its values have the top bit of a udata2 / udata4 field set (zero-extended,
 # not sign-extended) or need more than 32 bits (all 8 sdata8 bytes are read).
 #
-# RUN: %ormixcc %s -o %t -I %S/Inputs
+# RUN: %ormixcc %s -o %t -I %S/Inputs -no-pie
 # RUN: %expect-exit 0 %t 2> %t.err | FileCheck %s --check-prefix=OUT --match-full-lines
 # RUN: FileCheck %s --check-prefix=ERR --match-full-lines < %t.err
 
@@ -64,7 +64,7 @@
 # ERR-NEXT: __ormix_personality: => pc={{0x[0-9a-f]+}} ({{0x[0-9a-f]+}}+0xc)
 # ERR-NEXT: __ormix_personality: classInfo=0x[[#%x,LSDA4+0x2c]]
 # ERR-NEXT: __ormix_personality: call site (start=+0x80000000, len=16, landingPad=+0x80000000, actionValue=0)
-# ERR-NEXT: __ormix_personality: call site (start=+0x1, len=12, landingPad=+0x10, actionValue=1)
+# ERR-NEXT: __ormix_personality: call site (start=+0x1, len=12, landingPad=+0x100, actionValue=1)
 # ERR-NEXT: __ormix_personality: => call site matches pc
 # ERR-NEXT: __ormix_personality: actionEntry=0x[[#%x,LSDA4+0x23]]
 # ERR-NEXT: __ormix_personality: typeInfoOffset=0x1 actionOffset=(nil)
@@ -78,7 +78,7 @@
 # ERR-NEXT: __ormix_personality: => pc={{0x[0-9a-f]+}} ({{0x[0-9a-f]+}}+0xc)
 # ERR-NEXT: __ormix_personality: classInfo=0x[[#%x,LSDA4+0x2c]]
 # ERR-NEXT: __ormix_personality: call site (start=+0x80000000, len=16, landingPad=+0x80000000, actionValue=0)
-# ERR-NEXT: __ormix_personality: call site (start=+0x1, len=12, landingPad=+0x10, actionValue=1)
+# ERR-NEXT: __ormix_personality: call site (start=+0x1, len=12, landingPad=+0x100, actionValue=1)
 # ERR-NEXT: __ormix_personality: => call site matches pc
 # ERR-NEXT: __ormix_personality: actionEntry=0x[[#%x,LSDA4+0x23]]
 # ERR-NEXT: __ormix_personality: typeInfoOffset=0x1 actionOffset=(nil)
@@ -94,7 +94,7 @@
 # ERR-NEXT: __ormix_personality: => pc={{0x[0-9a-f]+}} ({{0x[0-9a-f]+}}+0xc)
 # ERR-NEXT: __ormix_personality: classInfo=0x[[#%x,LSDA8+0x48]]
 # ERR-NEXT: __ormix_personality: call site (start=+0x100000000, len=1, landingPad=+0x100000000, actionValue=0)
-# ERR-NEXT: __ormix_personality: call site (start=+0x1, len=12, landingPad=+0x10, actionValue=1)
+# ERR-NEXT: __ormix_personality: call site (start=+0x1, len=12, landingPad=+0x200, actionValue=1)
 # ERR-NEXT: __ormix_personality: => call site matches pc
 # ERR-NEXT: __ormix_personality: actionEntry=0x[[#%x,LSDA8+0x3f]]
 # ERR-NEXT: __ormix_personality: typeInfoOffset=0x1 actionOffset=(nil)
@@ -108,7 +108,7 @@
 # ERR-NEXT: __ormix_personality: => pc={{0x[0-9a-f]+}} ({{0x[0-9a-f]+}}+0xc)
 # ERR-NEXT: __ormix_personality: classInfo=0x[[#%x,LSDA8+0x48]]
 # ERR-NEXT: __ormix_personality: call site (start=+0x100000000, len=1, landingPad=+0x100000000, actionValue=0)
-# ERR-NEXT: __ormix_personality: call site (start=+0x1, len=12, landingPad=+0x10, actionValue=1)
+# ERR-NEXT: __ormix_personality: call site (start=+0x1, len=12, landingPad=+0x200, actionValue=1)
 # ERR-NEXT: __ormix_personality: => call site matches pc
 # ERR-NEXT: __ormix_personality: actionEntry=0x[[#%x,LSDA8+0x3f]]
 # ERR-NEXT: __ormix_personality: typeInfoOffset=0x1 actionOffset=(nil)
@@ -155,8 +155,8 @@
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
 .Lexception1:                           # lsda
-	.byte	3                               # @LPStart Encoding = udata4
-	.long	0x10000                         # @LPStart, not a base of anything here
+	.byte	27                              # @LPStart Encoding = pcrel sdata4
+	.long	(.Lcs_udata4.pad-0x100)-.       # @LPStart: 0x100 below the pad
 	.byte	155                             # @TType Encoding = indirect pcrel sdata4
 	.uleb128 .Lttbase1-.Lttbaseref1
 .Lttbaseref1:                           # lsda+0x7
@@ -169,7 +169,7 @@
 	.byte	0                               #   no action
 	.long	.Lcs_udata4.call-.Lcs_udata4.begin  # the raise: start
 	.long	.Lcs_udata4.ret-.Lcs_udata4.call    #   length
-	.long	.Lcs_udata4.pad-.Lcs_udata4.begin   #   landing pad
+	.long	0x100                               #   landing pad, from lpStart
 	.byte	1                               #   On action: 1
 .Lcst_end1:                             # lsda+0x23: action table
 	.byte	1                               # >> Action Record 1 <<: Catch TypeInfo 1
@@ -186,7 +186,7 @@
 	.p2align	2
 .Lexception2:                           # lsda
 	.byte	0                               # @LPStart Encoding = absptr
-	.quad	0x4000000000                    # @LPStart, not a base of anything here
+	.quad	.Lcs_sdata8.pad-0x200           # @LPStart: 0x200 below the pad
 	.byte	155                             # @TType Encoding = indirect pcrel sdata4
 	.uleb128 .Lttbase2-.Lttbaseref2
 .Lttbaseref2:                           # lsda+0xb
@@ -199,7 +199,7 @@
 	.byte	0                               #   no action
 	.quad	.Lcs_sdata8.call-.Lcs_sdata8.begin  # the raise: start
 	.quad	.Lcs_sdata8.ret-.Lcs_sdata8.call    #   length
-	.quad	.Lcs_sdata8.pad-.Lcs_sdata8.begin   #   landing pad
+	.quad	0x200                               #   landing pad, from lpStart
 	.byte	1                               #   On action: 1
 .Lcst_end2:                             # lsda+0x3f: action table
 	.byte	1                               # >> Action Record 1 <<: Catch TypeInfo 1

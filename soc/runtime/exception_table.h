@@ -3,7 +3,8 @@
 // Pure: it reads the table bytes, the frame's pc offset and the exception's
 // type identity, writes the table part of the personality trace, and says
 // what the frame holds for this exception.  It makes no unwinder call, so it
-// runs on any byte array (see unittests/).
+// runs on any byte array (see unittests/ and fuzz/).  The table layout is
+// drawn in lsda.h.
 #ifndef ORMIX_EXCEPTION_TABLE_H
 #define ORMIX_EXCEPTION_TABLE_H
 
@@ -13,16 +14,24 @@ namespace ormix {
 
 struct lsda_result {
   enum outcome_t {
-    noCallSite, // no record with a landing pad covers the pc: keep unwinding
+    noCallSite, // no record with a landing pad decides the pc: keep unwinding
     noHandler,  // a landing pad covers the pc, but no clause catches
     handler,    // a landing pad covers the pc and one of its clauses catches
   } outcome;
-  uintptr_t landingPad; // offset from the region start; 0 with noCallSite
+  uintptr_t landingPad; // as the record stores it; 0 with noCallSite
+  bool hasLpStart;      // the table names its own pad base...
+  uintptr_t lpStart;    // ...this one, instead of the region start
 };
 
 // Looks `pcOffset` (the frame's ip minus one, minus the region start) up in
 // the table at `lsda`, for an exception of identity `typeinfo`.
 lsda_result scanExceptionTable(const uint8_t *lsda, uintptr_t pcOffset, uintptr_t typeinfo);
+
+// Where the decided record's landing pad is, for a frame whose region
+// starts at `funcStart`.
+inline uintptr_t landingPadAddress(const lsda_result &found, uintptr_t funcStart) {
+  return (found.hasLpStart ? found.lpStart : funcStart) + found.landingPad;
+}
 
 } // namespace ormix
 

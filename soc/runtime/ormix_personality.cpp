@@ -6,6 +6,7 @@
 // reaches the unbuffered stream in one write.
 #include "ormix_personality.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -25,7 +26,23 @@ constexpr const char kNeedException[] =
 
 // The one exception object of the process: zero at load, overwritten by
 // every raise, never freed.
-ormix_raised_exception inflight;
+//
+// It is preceded by space that stays zero.  libstdc++ keeps a C++ exception's
+// type and handler state in a header (__cxa_exception) right in front of the
+// _Unwind_Exception, and reads it for any exception it has caught, foreign
+// ones included: an uncaught exception that passes a C++ `catch (...) {
+// throw; }` or a noexcept frame ends in std::terminate, whose verbose handler
+// reads the type from there.  Zeros read as "no type", and it aborts with its
+// own line instead of following whatever lay in front of the object.
+constexpr size_t kForeignHeaderSpace = 128; // >= libstdc++'s header on x86-64
+struct inflight_storage {
+  alignas(alignof(ormix_raised_exception)) unsigned char foreignHeader[kForeignHeaderSpace];
+  ormix_raised_exception exception;
+};
+static_assert(offsetof(inflight_storage, exception) == kForeignHeaderSpace,
+              "the zero space ends where the exception object starts");
+inflight_storage storage;
+ormix_raised_exception &inflight = storage.exception;
 
 ormix_raised_exception *asRaised(_Unwind_Exception *header) {
   // The unwinder header is the first member, so the addresses coincide.
@@ -47,15 +64,18 @@ _Unwind_Reason_Code __ormix_uncaught_exception(int /*version*/, _Unwind_Action a
                                                void * /*stop_parameter*/) {
   ormix_raised_exception *exc = asRaised(exceptionObject);
   const uintptr_t pc = _Unwind_GetIP(context);
-  // The end-of-stack call is not a frame: its ip is 0 and the region start
-  // is whatever the last real frame left behind.
-  const uintptr_t funcStart = pc != 0 ? _Unwind_GetRegionStart(context) : 0;
+  // At the end of the stack the unwinder found no unwind information for
+  // the frame at the ip (0 past the outermost frame; nonzero for a frame
+  // without an FDE), so there is no region start to take: libgcc_s leaves
+  // the previous frame's there, which would name the wrong function.
+  const uintptr_t funcStart = (actions & _UA_END_OF_STACK) ? 0 : _Unwind_GetRegionStart(context);
   const uintptr_t pcOffset = pc - funcStart;
   std::fprintf(stderr, "%s: ===> uncaught (pc=%p+%p)\n", kUncaught,
                reinterpret_cast<void *>(funcStart), reinterpret_cast<void *>(pcOffset));
 
-  // Past the capacity the innermost frames are kept; the unwinding itself
-  // goes on, so the cleanups of outer frames still run.
+  // An ip of 0 is no frame.  Past the capacity the innermost frames are
+  // kept; the unwinding itself goes on, so the cleanups of outer frames
+  // still run.
   if (pc != 0 && exc->backtrace_size < ORMIX_BACKTRACE_CAPACITY) {
     ormix_backtrace_item &item = exc->backtrace[exc->backtrace_size++];
     item.function = static_cast<intptr_t>(funcStart);
@@ -81,6 +101,10 @@ __attribute__((noinline)) void __ormix_raise(const ormix_exception *ormix_exn) {
                static_cast<long long>(ormix_exn->param[0]),
                static_cast<long long>(ormix_exn->param[1]),
                static_cast<long long>(ormix_exn->param[2]));
+  // A zero type means "no exception": a catch-all would take it, and the
+  // first cleanup pad on the way would then fail for the raiser's mistake.
+  if (ormix_exn->typeinfo == 0)
+    ormix::fatal(kRaise, "(ormix_exn->typeinfo != 0) && \"Cannot raise an exception without a type\"");
 
   // A re-raise passes &inflight.ormix itself: the copy must allow overlap.
   std::memmove(&inflight.ormix, ormix_exn, sizeof(ormix_exception));
@@ -168,7 +192,7 @@ _Unwind_Reason_Code __ormix_personality(int /*version*/, _Unwind_Action actions,
     exc->handled = 1;
   _Unwind_SetGR(context, __builtin_eh_return_data_regno(0), reinterpret_cast<uintptr_t>(exc));
   _Unwind_SetGR(context, __builtin_eh_return_data_regno(1), reinterpret_cast<uintptr_t>(&exc->ormix));
-  _Unwind_SetIP(context, funcStart + found.landingPad);
+  _Unwind_SetIP(context, ormix::landingPadAddress(found, funcStart));
   return _URC_INSTALL_CONTEXT;
 }
 

@@ -2,7 +2,9 @@
 //
 // A broken contract (a foreign exception, a filter clause, a re-raise with
 // nothing in flight, an unwinder failure) has no recovery path: write
-// "<routine> fatal: <condition>" on stderr and abort.
+// "<routine> fatal: <condition>" on stderr and abort.  abort() flushes no
+// stdio stream, so the program's own buffered output is flushed first, or a
+// program writing to a pipe or a file would lose everything it printed.
 #ifndef ORMIX_TRACE_H
 #define ORMIX_TRACE_H
 
@@ -16,6 +18,7 @@ namespace ormix {
 constexpr const char kPersonality[] = "__ormix_personality";
 
 [[noreturn]] inline void fatal(const char *routine, const char *condition) {
+  std::fflush(stdout);
   std::fprintf(stderr, "%s fatal: %s\n", routine, condition);
   std::abort();
 }
