@@ -18,8 +18,12 @@ declare i32 @__ormix_personality(...)
 declare i32 @printf(i8*, ...)
 @now = external global i64
 
-@ConfigError = private unnamed_addr constant [12 x i8] c"ConfigError\00"
-@TimeoutError = private unnamed_addr constant [13 x i8] c"TimeoutError\00"
+; Type names: a type is the address of its name, so each is defined once
+; per process, whichever modules name it.
+$ConfigError = comdat any
+@ConfigError = linkonce_odr constant [12 x i8] c"ConfigError\00", comdat
+$TimeoutError = comdat any
+@TimeoutError = linkonce_odr constant [13 x i8] c"TimeoutError\00", comdat
 @file = private unnamed_addr constant [12 x i8] c"settings.om\00"
 @fn.parse = private unnamed_addr constant [11 x i8] c"parse_line\00"
 @fn.deadline = private unnamed_addr constant [15 x i8] c"check_deadline\00"
