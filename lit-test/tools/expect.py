@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""expect.py [--valgrind VALGRIND] (--exit N | --signal NAME) PROGRAM [ARGS...]
+"""expect.py [--valgrind VALGRIND] [--preload LIB] (--exit N | --signal NAME)
+          PROGRAM [ARGS...]
 
 Runs PROGRAM with this process's standard streams and succeeds only if it
 ends the expected way: exit status N, or death by signal NAME (SIGABRT).
 With --valgrind the program runs under memcheck, and any memory error or
-definite leak fails the run, whatever the status.  Core dumps are off.
+definite leak fails the run, whatever the status.  With --preload the
+program runs with LIB in LD_PRELOAD (another unwinder, say), ahead of
+whatever the environment preloads already.  Core dumps are off.
 """
 import argparse
 import os
@@ -25,6 +28,7 @@ def describe(code):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--valgrind')
+    parser.add_argument('--preload')
     group = parser.add_mutually_exclusive_group(required=True)
     group.add_argument('--exit', type=int)
     group.add_argument('--signal')
@@ -46,7 +50,12 @@ def main():
     def no_core():
         resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
 
-    code = subprocess.call(command, preexec_fn=no_core)
+    env = None
+    if args.preload:
+        env = dict(os.environ)
+        env['LD_PRELOAD'] = ' '.join(filter(None, [args.preload, env.get('LD_PRELOAD')]))
+
+    code = subprocess.call(command, preexec_fn=no_core, env=env)
     ok = True
     if log is not None:
         with open(log) as f:
