@@ -7,7 +7,10 @@ ends the expected way: exit status N, or death by signal NAME (SIGABRT).
 With --valgrind the program runs under memcheck, and any memory error or
 definite leak fails the run, whatever the status.  With --preload the
 program runs with LIB in LD_PRELOAD (another unwinder, say), ahead of
-whatever the environment preloads already.  Core dumps are off.
+whatever the environment preloads already.  Core dumps are off, and no file
+the program writes may grow past 64 MiB: a program whose unwinding went
+into a loop, tracing every turn into a file, dies of SIGXFSZ instead of
+filling the disk.
 """
 import argparse
 import os
@@ -17,6 +20,9 @@ import signal
 import subprocess
 import sys
 import tempfile
+
+
+FILE_LIMIT = 64 << 20
 
 
 def describe(code):
@@ -47,15 +53,16 @@ def main():
                    '--leak-check=full', '--errors-for-leak-kinds=definite',
                    '--track-origins=yes'] + command
 
-    def no_core():
+    def limits():
         resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+        resource.setrlimit(resource.RLIMIT_FSIZE, (FILE_LIMIT, FILE_LIMIT))
 
     env = None
     if args.preload:
         env = dict(os.environ)
         env['LD_PRELOAD'] = ' '.join(filter(None, [args.preload, env.get('LD_PRELOAD')]))
 
-    code = subprocess.call(command, preexec_fn=no_core, env=env)
+    code = subprocess.call(command, preexec_fn=limits, env=env)
     ok = True
     if log is not None:
         with open(log) as f:
