@@ -8,7 +8,7 @@
 ;
 ; libgcc_s still answers _Unwind_GetRegionStart there with the start of the
 ; previous frame (thrower), and the stop function takes it, so the frame is
-; traced and reported as thrower plus an offset past thrower's end.
+; traced and reported as thrower plus an offset outside thrower.
 ; XFAIL: libgcc
 ;
 ; RUN: %ormixcc %s %S/Inputs/no-unwind-info.c -o %t -rdynamic -fno-asynchronous-unwind-tables -fno-unwind-tables
