@@ -39,7 +39,28 @@ if config.ormix_valgrind:
     config.available_features.add('valgrind')
 if config.ormix_ubsan:
     config.available_features.add('ubsan')
+# The unwinder the test programs run on: libgcc_s as linked, or LLVM's
+# libunwind preloaded ahead of it.  Where the two legitimately differ, a test
+# says so with the feature of the same name (libgcc, libunwind), or with
+# FileCheck prefixes named after it: %{unwinder} is LIBGCC or LIBUNWIND, and
+# the matrix runner adds P-LIBGCC or P-LIBUNWIND to each prefix P it is given.
+if config.ormix_libunwind:
+    expect += ' --preload "%s"' % config.ormix_libunwind
+    config.ormix_unwinder = 'libunwind'
+else:
+    config.ormix_unwinder = 'libgcc'
+config.available_features.add(config.ormix_unwinder)
 
+# One program in many build modes: tools/matrix holds the table of modes.
+matrix = '"%s" "%s" --unwinder=%s --features=%s --out=%%t' % (
+    config.ormix_python, os.path.join(tools, 'matrix'), config.ormix_unwinder.upper(),
+    ','.join(sorted(config.available_features)))
+if config.ormix_valgrind:
+    matrix += ' --valgrind "%s"' % config.ormix_valgrind_path
+if config.ormix_libunwind:
+    matrix += ' --preload "%s"' % config.ormix_libunwind
+config.substitutions.append(('%matrix', matrix))
+config.substitutions.append(('%{unwinder}', config.ormix_unwinder.upper()))
 config.substitutions.append(('%ormixcc', 'bash "%s"' % os.path.join(tools, 'ormixcc')))
 config.substitutions.append(('%expect-exit', expect + ' --exit'))
 config.substitutions.append(('%expect-signal', expect + ' --signal'))

@@ -18,6 +18,7 @@ ORMIX_DEPS_TEST=(
   "pkg-config pkgconf"
 )
 ORMIX_DEPS_VALGRIND=("valgrind valgrind")
+ORMIX_DEPS_LIBUNWIND=("/usr/lib/llvm-14/lib/libunwind.so.1 libunwind-14")
 ORMIX_DEPS_BENCH=("/usr/include/benchmark/benchmark.h libbenchmark-dev")
 
 ormix_have() {

@@ -8,34 +8,7 @@
 ; has the only exception table of the program; its second byte, the type
 ; table's encoding, shows which encoding each build really has.
 
-; RUN: %ormixcc %s -o %t.pie0 -O0
-; RUN: %expect-exit 0 %t.pie0 2> %t.pie0.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.pie0.err
-; RUN: llvm-objdump -s -j .gcc_except_table %t.pie0 | FileCheck %s --check-prefix=TTYPE -DENC=9b
-; RUN: %ormixcc %s -o %t.pie2 -O2
-; RUN: %expect-exit 0 %t.pie2 2> %t.pie2.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.pie2.err
-; RUN: %ormixcc %s -o %t.nopic0 -O0 -fno-pic -no-pie
-; RUN: %expect-exit 0 %t.nopic0 2> %t.nopic0.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.nopic0.err
-; RUN: llvm-objdump -s -j .gcc_except_table %t.nopic0 | FileCheck %s --check-prefix=TTYPE -DENC=03
-; RUN: %ormixcc %s -o %t.nopic2 -O2 -fno-pic -no-pie
-; RUN: %expect-exit 0 %t.nopic2 2> %t.nopic2.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.nopic2.err
-; RUN: %ormixcc %s -o %t.large0 -O0 -mcmodel=large
-; RUN: %expect-exit 0 %t.large0 2> %t.large0.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=8 < %t.large0.err
-; RUN: llvm-objdump -s -j .gcc_except_table %t.large0 | FileCheck %s --check-prefix=TTYPE -DENC=9c
-; RUN: %ormixcc %s -o %t.large2 -O2 -mcmodel=large
-; RUN: %expect-exit 0 %t.large2 2> %t.large2.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=8 < %t.large2.err
-; RUN: %ormixcc %s -o %t.abs0 -O0 -fno-pic -mcmodel=large -no-pie
-; RUN: %expect-exit 0 %t.abs0 2> %t.abs0.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=8 < %t.abs0.err
-; RUN: llvm-objdump -s -j .gcc_except_table %t.abs0 | FileCheck %s --check-prefix=TTYPE -DENC=00
-; RUN: %ormixcc %s -o %t.abs2 -O2 -fno-pic -mcmodel=large -no-pie
-; RUN: %expect-exit 0 %t.abs2 2> %t.abs2.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=8 < %t.abs2.err
+; RUN: %matrix --modes=code-models --exit=0 --stdout=OUT --stderr=ERR --except-table=TTYPE %s
 
 @ValueError = private unnamed_addr constant [11 x i8] c"ValueError\00"
 @Msg = private unnamed_addr constant [9 x i8] c"bad data\00"

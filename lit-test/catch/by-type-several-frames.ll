@@ -11,42 +11,7 @@
 ; encoding, and at -O1, -O3, -Os and -Oz in the default one (4 or 8 bytes
 ; an entry).
 
-; RUN: %ormixcc %s -o %t.pie0 -O0
-; RUN: %expect-exit 0 %t.pie0 2> %t.pie0.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.pie0.err
-; RUN: %ormixcc %s -o %t.pie2 -O2
-; RUN: %expect-exit 0 %t.pie2 2> %t.pie2.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.pie2.err
-; RUN: %ormixcc %s -o %t.O1 -O1
-; RUN: %expect-exit 0 %t.O1 2> %t.O1.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.O1.err
-; RUN: %ormixcc %s -o %t.O3 -O3
-; RUN: %expect-exit 0 %t.O3 2> %t.O3.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.O3.err
-; RUN: %ormixcc %s -o %t.Os -Os
-; RUN: %expect-exit 0 %t.Os 2> %t.Os.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.Os.err
-; RUN: %ormixcc %s -o %t.Oz -Oz
-; RUN: %expect-exit 0 %t.Oz 2> %t.Oz.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.Oz.err
-; RUN: %ormixcc %s -o %t.nopic0 -O0 -fno-pic -no-pie
-; RUN: %expect-exit 0 %t.nopic0 2> %t.nopic0.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.nopic0.err
-; RUN: %ormixcc %s -o %t.nopic2 -O2 -fno-pic -no-pie
-; RUN: %expect-exit 0 %t.nopic2 2> %t.nopic2.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.nopic2.err
-; RUN: %ormixcc %s -o %t.large0 -O0 -mcmodel=large
-; RUN: %expect-exit 0 %t.large0 2> %t.large0.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=8 < %t.large0.err
-; RUN: %ormixcc %s -o %t.large2 -O2 -mcmodel=large
-; RUN: %expect-exit 0 %t.large2 2> %t.large2.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=8 < %t.large2.err
-; RUN: %ormixcc %s -o %t.abs0 -O0 -fno-pic -mcmodel=large -no-pie
-; RUN: %expect-exit 0 %t.abs0 2> %t.abs0.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=8 < %t.abs0.err
-; RUN: %ormixcc %s -o %t.abs2 -O2 -fno-pic -mcmodel=large -no-pie
-; RUN: %expect-exit 0 %t.abs2 2> %t.abs2.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=8 < %t.abs2.err
+; RUN: %matrix --modes=code-models,opt-levels --exit=0 --stdout=OUT --stderr=ERR %s
 
 @ValueError = private unnamed_addr constant [11 x i8] c"ValueError\00"
 @Msg = private unnamed_addr constant [9 x i8] c"bad data\00"

@@ -7,30 +7,7 @@
 ; now at the call in the landing pad, which no record with a pad covers, and
 ; goes on to main.  Run in each type-table encoding (4 or 8 bytes an entry).
 
-; RUN: %ormixcc %s -o %t.pie0 -O0
-; RUN: %expect-exit 0 %t.pie0 2> %t.pie0.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.pie0.err
-; RUN: %ormixcc %s -o %t.pie2 -O2
-; RUN: %expect-exit 0 %t.pie2 2> %t.pie2.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.pie2.err
-; RUN: %ormixcc %s -o %t.nopic0 -O0 -fno-pic -no-pie
-; RUN: %expect-exit 0 %t.nopic0 2> %t.nopic0.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.nopic0.err
-; RUN: %ormixcc %s -o %t.nopic2 -O2 -fno-pic -no-pie
-; RUN: %expect-exit 0 %t.nopic2 2> %t.nopic2.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.nopic2.err
-; RUN: %ormixcc %s -o %t.large0 -O0 -mcmodel=large
-; RUN: %expect-exit 0 %t.large0 2> %t.large0.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=8 < %t.large0.err
-; RUN: %ormixcc %s -o %t.large2 -O2 -mcmodel=large
-; RUN: %expect-exit 0 %t.large2 2> %t.large2.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=8 < %t.large2.err
-; RUN: %ormixcc %s -o %t.abs0 -O0 -fno-pic -mcmodel=large -no-pie
-; RUN: %expect-exit 0 %t.abs0 2> %t.abs0.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=8 < %t.abs0.err
-; RUN: %ormixcc %s -o %t.abs2 -O2 -fno-pic -mcmodel=large -no-pie
-; RUN: %expect-exit 0 %t.abs2 2> %t.abs2.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=8 < %t.abs2.err
+; RUN: %matrix --modes=code-models --exit=0 --stdout=OUT --stderr=ERR %s
 
 @KeyError = private unnamed_addr constant [9 x i8] c"KeyError\00"
 @ValueError = private unnamed_addr constant [11 x i8] c"ValueError\00"

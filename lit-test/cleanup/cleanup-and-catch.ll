@@ -7,24 +7,7 @@
 ; clause matches at the first record and the marker is never reached.
 ; Built at every optimisation level: the trace is the same.
 
-; RUN: %ormixcc %s -o %t.O0 -O0
-; RUN: %expect-exit 0 %t.O0 2> %t.O0.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.O0.err
-; RUN: %ormixcc %s -o %t.O2 -O2
-; RUN: %expect-exit 0 %t.O2 2> %t.O2.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.O2.err
-; RUN: %ormixcc %s -o %t.O1 -O1
-; RUN: %expect-exit 0 %t.O1 2> %t.O1.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.O1.err
-; RUN: %ormixcc %s -o %t.O3 -O3
-; RUN: %expect-exit 0 %t.O3 2> %t.O3.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.O3.err
-; RUN: %ormixcc %s -o %t.Os -Os
-; RUN: %expect-exit 0 %t.Os 2> %t.Os.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.Os.err
-; RUN: %ormixcc %s -o %t.Oz -Oz
-; RUN: %expect-exit 0 %t.Oz 2> %t.Oz.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.Oz.err
+; RUN: %matrix --modes=opt-levels --exit=0 --stdout=OUT --stderr=ERR %s
 
 @KeyError = private unnamed_addr constant [9 x i8] c"KeyError\00"
 @ValueError = private unnamed_addr constant [11 x i8] c"ValueError\00"

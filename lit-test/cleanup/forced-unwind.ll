@@ -7,24 +7,7 @@
 ; frames too, and the frames after each pad are still recorded.  Built at
 ; every optimisation level: the trace and the report are the same.
 
-; RUN: %ormixcc %s -o %t.O0 -O0 -rdynamic
-; RUN: %expect-exit 1 %t.O0 2> %t.O0.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines < %t.O0.err
-; RUN: %ormixcc %s -o %t.O2 -O2 -rdynamic
-; RUN: %expect-exit 1 %t.O2 2> %t.O2.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines < %t.O2.err
-; RUN: %ormixcc %s -o %t.O1 -O1 -rdynamic
-; RUN: %expect-exit 1 %t.O1 2> %t.O1.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines < %t.O1.err
-; RUN: %ormixcc %s -o %t.O3 -O3 -rdynamic
-; RUN: %expect-exit 1 %t.O3 2> %t.O3.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines < %t.O3.err
-; RUN: %ormixcc %s -o %t.Os -Os -rdynamic
-; RUN: %expect-exit 1 %t.Os 2> %t.Os.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines < %t.Os.err
-; RUN: %ormixcc %s -o %t.Oz -Oz -rdynamic
-; RUN: %expect-exit 1 %t.Oz 2> %t.Oz.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines < %t.Oz.err
+; RUN: %matrix --modes=opt-levels --link-flags=-rdynamic --exit=1 --stdout=OUT --stderr=ERR %s
 
 @ValueError = private unnamed_addr constant [11 x i8] c"ValueError\00"
 @Msg = private unnamed_addr constant [10 x i8] c"no config\00"

@@ -5,12 +5,7 @@
 ; the pad's frame once more (now at the call in the pad) before going out.
 ; Only main's frame is the handler frame ("cleanup handler").
 
-; RUN: %ormixcc %s -o %t.O0 -O0
-; RUN: %expect-exit 0 %t.O0 2> %t.O0.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.O0.err
-; RUN: %ormixcc %s -o %t.O2 -O2
-; RUN: %expect-exit 0 %t.O2 2> %t.O2.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.O2.err
+; RUN: %matrix --modes=basic --exit=0 --stdout=OUT --stderr=ERR %s
 
 @ValueError = private unnamed_addr constant [11 x i8] c"ValueError\00"
 @Msg = private unnamed_addr constant [10 x i8] c"disk full\00"

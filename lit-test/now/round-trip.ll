@@ -2,12 +2,7 @@
 ; program writes it, and keeps any signed 64-bit value written to it.  Every
 ; read follows a call to printf, which the optimiser must assume can change
 ; an external global, so at -O2 too each value really goes through memory.
-; RUN: %ormixcc %s -o %t.O0 -O0
-; RUN: %expect-exit 0 %t.O0 2> %t.err | FileCheck %s --match-full-lines
-; RUN: count 0 < %t.err
-; RUN: %ormixcc %s -o %t.O2 -O2
-; RUN: %expect-exit 0 %t.O2 2> %t.err | FileCheck %s --match-full-lines
-; RUN: count 0 < %t.err
+; RUN: %matrix --modes=basic --exit=0 --stdout=CHECK --empty-stderr %s
 
 @Fmt = private unnamed_addr constant [9 x i8] c"now=%ld\0A\00"
 @Written = private unnamed_addr constant [11 x i8] c"wrote %ld\0A\00"

@@ -4,12 +4,7 @@
 ; 64-bit two's complement), then the fatal line, and the process aborts in
 ; the search phase; no landing pad runs and nothing reaches stdout.
 
-; RUN: %ormixcc %s -o %t.O0 -O0
-; RUN: %expect-signal SIGABRT %t.O0 2> %t.O0.err | count 0
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.O0.err
-; RUN: %ormixcc %s -o %t.O2 -O2
-; RUN: %expect-signal SIGABRT %t.O2 2> %t.O2.err | count 0
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.O2.err
+; RUN: %matrix --modes=basic --signal=SIGABRT --empty-stdout --stderr=ERR %s
 
 @KeyError = private unnamed_addr constant [9 x i8] c"KeyError\00"
 @ValueError = private unnamed_addr constant [11 x i8] c"ValueError\00"

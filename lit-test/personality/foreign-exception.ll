@@ -6,14 +6,8 @@
 ; landing pad runs and nothing reaches stdout.  With an argument the class
 ; is 0x1234, which the entry line pads to eight digits.
 
-; RUN: %ormixcc %s -o %t.O0 -O0
-; RUN: %expect-signal SIGABRT %t.O0 2> %t.O0.err | count 0
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -DCLASS=102030405060708 < %t.O0.err
-; RUN: %expect-signal SIGABRT %t.O0 small 2> %t.O0.small.err | count 0
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -DCLASS=00001234 < %t.O0.small.err
-; RUN: %ormixcc %s -o %t.O2 -O2
-; RUN: %expect-signal SIGABRT %t.O2 2> %t.O2.err | count 0
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -DCLASS=102030405060708 < %t.O2.err
+; RUN: %matrix --modes=basic --signal=SIGABRT --empty-stdout --stderr=ERR -D CLASS=102030405060708 %s
+; RUN: %matrix --modes=O0 --signal=SIGABRT --empty-stdout --stderr=ERR -D CLASS=00001234 --out=%t.small %s small
 
 ; The unwinder's exception header: class, cleanup callback, two private words.
 %unwind_exception = type { i64, i8*, i64, i64 }

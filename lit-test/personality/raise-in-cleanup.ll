@@ -5,12 +5,7 @@
 ; chain walked past the ValueError clause to the KeyError clause, and a
 ; handler that receives the KeyError's payload.
 
-; RUN: %ormixcc %s -o %t.O0 -O0
-; RUN: %expect-exit 0 %t.O0 2> %t.O0.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.O0.err
-; RUN: %ormixcc %s -o %t.O2 -O2
-; RUN: %expect-exit 0 %t.O2 2> %t.O2.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.O2.err
+; RUN: %matrix --modes=basic --exit=0 --stdout=OUT --stderr=ERR %s
 
 @KeyError = private unnamed_addr constant [9 x i8] c"KeyError\00"
 @ValueError = private unnamed_addr constant [11 x i8] c"ValueError\00"

@@ -6,12 +6,7 @@
 ; the second unwinding: the raise in close's pad, main and the C runtime, and
 ; none of the ValueError's (no thrower frame).
 
-; RUN: %ormixcc %s -o %t.O0 -O0 -rdynamic
-; RUN: %expect-exit 1 %t.O0 2> %t.O0.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines < %t.O0.err
-; RUN: %ormixcc %s -o %t.O2 -O2 -rdynamic
-; RUN: %expect-exit 1 %t.O2 2> %t.O2.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines < %t.O2.err
+; RUN: %matrix --modes=basic --link-flags=-rdynamic --exit=1 --stdout=OUT --stderr=ERR %s
 
 @KeyError = private unnamed_addr constant [9 x i8] c"KeyError\00"
 @ValueError = private unnamed_addr constant [11 x i8] c"ValueError\00"

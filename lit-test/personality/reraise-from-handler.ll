@@ -4,12 +4,7 @@
 ; the same name, message and parameters, and a new search that starts at
 ; attempt's landing pad (no record with a pad covers it) and finds main.
 
-; RUN: %ormixcc %s -o %t.O0 -O0
-; RUN: %expect-exit 0 %t.O0 2> %t.O0.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.O0.err
-; RUN: %ormixcc %s -o %t.O2 -O2
-; RUN: %expect-exit 0 %t.O2 2> %t.O2.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 < %t.O2.err
+; RUN: %matrix --modes=basic --exit=0 --stdout=OUT --stderr=ERR %s
 
 @ValueError = private unnamed_addr constant [11 x i8] c"ValueError\00"
 @Msg = private unnamed_addr constant [13 x i8] c"out of range\00"

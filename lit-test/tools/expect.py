@@ -1,10 +1,16 @@
 #!/usr/bin/env python3
-"""expect.py [--valgrind VALGRIND] (--exit N | --signal NAME) PROGRAM [ARGS...]
+"""expect.py [--valgrind VALGRIND] [--preload LIB] (--exit N | --signal NAME)
+          PROGRAM [ARGS...]
 
 Runs PROGRAM with this process's standard streams and succeeds only if it
 ends the expected way: exit status N, or death by signal NAME (SIGABRT).
 With --valgrind the program runs under memcheck, and any memory error or
-definite leak fails the run, whatever the status.  Core dumps are off.
+definite leak fails the run, whatever the status.  With --preload the
+program runs with LIB in LD_PRELOAD (another unwinder, say), ahead of
+whatever the environment preloads already.  Core dumps are off, and no file
+the program writes may grow past 64 MiB: a program whose unwinding went
+into a loop, tracing every turn into a file, dies of SIGXFSZ instead of
+filling the disk.
 """
 import argparse
 import os
@@ -16,6 +22,9 @@ import sys
 import tempfile
 
 
+FILE_LIMIT = 64 << 20
+
+
 def describe(code):
     if code < 0:
         return 'signal ' + signal.Signals(-code).name
@@ -25,6 +34,7 @@ def describe(code):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--valgrind')
+    parser.add_argument('--preload')
     group = parser.add_mutually_exclusive_group(required=True)
     group.add_argument('--exit', type=int)
     group.add_argument('--signal')
@@ -43,10 +53,16 @@ def main():
                    '--leak-check=full', '--errors-for-leak-kinds=definite',
                    '--track-origins=yes'] + command
 
-    def no_core():
+    def limits():
         resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+        resource.setrlimit(resource.RLIMIT_FSIZE, (FILE_LIMIT, FILE_LIMIT))
 
-    code = subprocess.call(command, preexec_fn=no_core)
+    env = None
+    if args.preload:
+        env = dict(os.environ)
+        env['LD_PRELOAD'] = ' '.join(filter(None, [args.preload, env.get('LD_PRELOAD')]))
+
+    code = subprocess.call(command, preexec_fn=limits, env=env)
     ok = True
     if log is not None:
         with open(log) as f:
