@@ -7,9 +7,8 @@
 ; the same way.  Its pad in main never runs.
 ;
 ; libgcc_s still answers _Unwind_GetRegionStart there with the start of the
-; previous frame (thrower), and the stop function takes it, so the frame is
-; traced and reported as thrower plus an offset outside thrower.
-; XFAIL: libgcc
+; previous frame (thrower), and LLVM's libunwind with 0: the stop function
+; takes no region start at the end of the stack, so both read the same.
 ;
 ; RUN: %ormixcc %s %S/Inputs/no-unwind-info.c -o %t -rdynamic -fno-asynchronous-unwind-tables -fno-unwind-tables
 ; RUN: %expect-exit 1 %t > %t.out 2> %t.err
