@@ -1,0 +1,270 @@
+// trace.cpp - the writer of every trace and fatal line (the lines are in
+// trace.h).
+//
+// Each line is formatted into a buffer on the stack, with the bytes glibc's
+// printf would give, and leaves in one write(2) on stderr's descriptor.  A
+// string too long for the buffer is not copied: the line then goes out as
+// the buffer's pieces and the string itself in one writev(2).  Whatever
+// stdio still holds for stderr (a program may have re-buffered it with
+// setvbuf) is flushed first, so lines and the program's own output keep
+// their order, as with fprintf.
+#include "trace.h"
+
+#include <stdio_ext.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace ormix {
+namespace {
+
+// --- The lines, compiled -------------------------------------------------------
+//
+// Every line's constant bytes lie end to end in one pool: the routine and
+// its separator joined with the text up to the first conversion, the text
+// between conversions, and the rest of the text with the newline.  So a
+// line is a copy, a conversion, a copy, ... with no parsing at run time.
+
+constexpr size_t length(const char *s) {
+  size_t n = 0;
+  while (s[n])
+    ++n;
+  return n;
+}
+
+constexpr const char *separator(line_kind kind) {
+  return kind == line_kind::fatal ? " fatal: " : ": ";
+}
+
+// The most bytes a conversion other than %s writes.
+constexpr size_t maxWidth(conversion c) {
+  switch (c) {
+  case conversion::pointer:
+    return 18; // 0x and 16 digits
+  case conversion::int32:
+    return 11; // -2147483648
+  case conversion::uint32:
+    return 10;
+  case conversion::int64:
+    return 20; // -9223372036854775808
+  case conversion::hex08:
+    return 16;
+  case conversion::string:
+  case conversion::invalid:
+    break;
+  }
+  return 0;
+}
+
+constexpr size_t kPoolSize = [] {
+  size_t n = 0;
+  for (const line_format &f : kLines)
+    n += length(f.routine) + length(separator(f.kind)) + length(f.text) + 1;
+  return n;
+}();
+
+struct compiled_line {
+  uint16_t start;                    // of the first piece in the pool
+  uint16_t pieceEnd[kMaxArgs + 1];   // piece i runs to pieceEnd[i]; piece i+1 starts there
+  uint8_t argCount;
+  conversion conv[kMaxArgs];         // conversion i comes after piece i
+  uint16_t reserveAfter[kMaxArgs];   // buffer bytes the line may still need after
+                                     // conversion i, its strings left out
+  uint16_t fixedMax;                 // all the line's bytes but its strings, at most
+};
+
+struct compiled_table {
+  char pool[kPoolSize];
+  compiled_line lines[kLineCount];
+};
+
+constexpr compiled_table compileTable() {
+  compiled_table t{};
+  size_t at = 0;
+  auto put = [&](const char *s, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+      t.pool[at++] = s[i];
+  };
+  for (size_t i = 0; i < kLineCount; ++i) {
+    const line_format &f = kLines[i];
+    compiled_line &c = t.lines[i];
+    c.start = static_cast<uint16_t>(at);
+    put(f.routine, length(f.routine));
+    put(separator(f.kind), length(separator(f.kind)));
+    size_t args = 0;
+    for (const char *p = f.text; *p;) {
+      if (f.kind == line_kind::step && *p == '%') {
+        const conversion_spec spec = readConversion(p);
+        c.pieceEnd[args] = static_cast<uint16_t>(at);
+        c.conv[args++] = spec.kind;
+        p += spec.length;
+      } else {
+        put(p++, 1);
+      }
+    }
+    put("\n", 1);
+    c.pieceEnd[args] = static_cast<uint16_t>(at);
+    c.argCount = static_cast<uint8_t>(args);
+
+    size_t rest = 0;
+    for (size_t a = args; a-- > 0;) {
+      rest += c.pieceEnd[a + 1] - c.pieceEnd[a];
+      c.reserveAfter[a] = static_cast<uint16_t>(rest);
+      rest += maxWidth(c.conv[a]);
+    }
+    c.fixedMax = static_cast<uint16_t>(rest + c.pieceEnd[0] - c.start);
+  }
+  return t;
+}
+
+constexpr compiled_table kCompiled = compileTable();
+
+// Holds any line but its strings, and strings of ordinary length with it.
+constexpr size_t kBufferSize = 512;
+
+constexpr bool everyLineFits() {
+  for (const compiled_line &c : kCompiled.lines)
+    if (c.fixedMax > kBufferSize)
+      return false;
+  return true;
+}
+static_assert(everyLineFits(), "the buffer holds every line's constant text and numbers");
+
+// --- Conversions, as glibc's printf writes them ----------------------------------
+
+char *copy(char *p, const char *s, size_t n) {
+  std::memcpy(p, s, n);
+  return p + n;
+}
+
+// %p: "(nil)" for null, else 0x and the lowercase hex digits.
+char *putPointer(char *p, uint64_t v) {
+  if (v == 0)
+    return copy(p, "(nil)", 5);
+  *p++ = '0';
+  *p++ = 'x';
+  return std::to_chars(p, p + 16, v, 16).ptr;
+}
+
+// %08lx: lowercase hex, zero-padded to 8 digits.
+char *putHex08(char *p, uint64_t v) {
+  const int digits = v == 0 ? 1 : (64 - __builtin_clzll(v) + 3) / 4;
+  if (digits < 8) {
+    std::memset(p, '0', 8 - digits);
+    p += 8 - digits;
+  }
+  return std::to_chars(p, p + 16, v, 16).ptr;
+}
+
+// --- Handing the line over ---------------------------------------------------------
+
+// Up to one piece of the buffer before each string, one for each string and
+// one after the last.
+constexpr size_t kMaxPieces = 2 * kMaxArgs + 1;
+
+// One write of the pieces on stderr's descriptor.  The kernel may take less
+// (a signal, a full non-blocking pipe); the rest then follows, as stdio
+// would write it.  A failing descriptor loses the line, as with fprintf.
+void writePieces(int fd, iovec *iov, int count) {
+  while (count > 0) {
+    const ssize_t written = count == 1 ? ::write(fd, iov->iov_base, iov->iov_len)
+                                       : ::writev(fd, iov, count);
+    if (written < 0 && errno == EINTR)
+      continue;
+    if (written <= 0)
+      return;
+    size_t done = static_cast<size_t>(written);
+    while (count > 0 && done >= iov->iov_len) {
+      done -= iov->iov_len;
+      ++iov;
+      --count;
+    }
+    if (count > 0) {
+      iov->iov_base = static_cast<char *>(iov->iov_base) + done;
+      iov->iov_len -= done;
+    }
+  }
+}
+
+void emit(iovec *iov, int count) {
+  std::FILE *const err = stderr;
+  const int fd = fileno(err);
+  if (fd < 0) {
+    // stderr replaced by a stream without a descriptor (fopencookie,
+    // open_memstream): through stdio, under its lock.
+    flockfile(err);
+    for (int i = 0; i < count; ++i)
+      fwrite_unlocked(iov[i].iov_base, 1, iov[i].iov_len, err);
+    funlockfile(err);
+    return;
+  }
+  if (__fpending(err) != 0)
+    std::fflush(err);
+  writePieces(fd, iov, count);
+}
+
+} // namespace
+
+void writeLine(line l, const uint64_t *args) {
+  const compiled_line &c = kCompiled.lines[static_cast<size_t>(l)];
+  const char *const pool = kCompiled.pool;
+  char buffer[kBufferSize];
+  char *const end = buffer + kBufferSize;
+  iovec pieces[kMaxPieces];
+  int count = 0;
+  char *runStart = buffer;
+
+  char *p = copy(buffer, pool + c.start, c.pieceEnd[0] - c.start);
+  for (unsigned a = 0; a < c.argCount; ++a) {
+    const uint64_t v = args[a];
+    switch (c.conv[a]) {
+    case conversion::string: {
+      const char *s = v ? reinterpret_cast<const char *>(v) : "(null)";
+      const size_t n = std::strlen(s);
+      if (n <= static_cast<size_t>(end - p) - c.reserveAfter[a]) {
+        p = copy(p, s, n);
+      } else {
+        // Too long to copy: the string goes out from where it is.
+        if (p != runStart)
+          pieces[count++] = {runStart, static_cast<size_t>(p - runStart)};
+        pieces[count++] = {const_cast<char *>(s), n};
+        runStart = p;
+      }
+      break;
+    }
+    case conversion::pointer:
+      p = putPointer(p, v);
+      break;
+    case conversion::int32:
+      p = std::to_chars(p, end, static_cast<int32_t>(static_cast<uint32_t>(v))).ptr;
+      break;
+    case conversion::uint32:
+      p = std::to_chars(p, end, static_cast<uint32_t>(v)).ptr;
+      break;
+    case conversion::int64:
+      p = std::to_chars(p, end, static_cast<int64_t>(v)).ptr;
+      break;
+    case conversion::hex08:
+      p = putHex08(p, v);
+      break;
+    case conversion::invalid:
+      break;
+    }
+    p = copy(p, pool + c.pieceEnd[a], c.pieceEnd[a + 1] - c.pieceEnd[a]);
+  }
+  pieces[count++] = {runStart, static_cast<size_t>(p - runStart)};
+  emit(pieces, count);
+}
+
+void writeFatalLine(line l) {
+  std::fflush(stdout);
+  writeLine(l, nullptr);
+  std::abort();
+}
+
+} // namespace ormix
