@@ -10,6 +10,7 @@
 // their order, as with fprintf.
 #include "trace.h"
 
+#include <emmintrin.h>
 #include <stdio_ext.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -41,9 +42,15 @@ constexpr const char *separator(line_kind kind) {
   return kind == line_kind::fatal ? " fatal: " : ": ";
 }
 
-// The most bytes a conversion other than %s writes.
+// Strings shorter than this are copied without a call (writeLine), and
+// counted in the room a line needs in any case.
+constexpr size_t kShortString = 16;
+
+// The most bytes a conversion writes, a string counted as a short one.
 constexpr size_t maxWidth(conversion c) {
   switch (c) {
+  case conversion::string:
+    return kShortString - 1;
   case conversion::pointer:
     return 18; // 0x and 16 digits
   case conversion::int32:
@@ -54,15 +61,18 @@ constexpr size_t maxWidth(conversion c) {
     return 20; // -9223372036854775808
   case conversion::hex08:
     return 16;
-  case conversion::string:
   case conversion::invalid:
     break;
   }
   return 0;
 }
 
+// Pieces are copied in whole blocks (copyPiece), so the pool ends in a
+// block's worth of slack.
+constexpr size_t kBlock = 32;
+
 constexpr size_t kPoolSize = [] {
-  size_t n = 0;
+  size_t n = kBlock;
   for (const line_format &f : kLines)
     n += length(f.routine) + length(separator(f.kind)) + length(f.text) + 1;
   return n;
@@ -74,8 +84,8 @@ struct compiled_line {
   uint8_t argCount;
   conversion conv[kMaxArgs];         // conversion i comes after piece i
   uint16_t reserveAfter[kMaxArgs];   // buffer bytes the line may still need after
-                                     // conversion i, its strings left out
-  uint16_t fixedMax;                 // all the line's bytes but its strings, at most
+                                     // conversion i, long strings left out
+  uint16_t fixedMax;                 // all the line's bytes but long strings, at most
 };
 
 struct compiled_table {
@@ -133,32 +143,58 @@ constexpr bool everyLineFits() {
       return false;
   return true;
 }
-static_assert(everyLineFits(), "the buffer holds every line's constant text and numbers");
+static_assert(everyLineFits(), "the buffer holds every line's constant text, numbers and short strings");
 
 // --- Conversions, as glibc's printf writes them ----------------------------------
 
-char *copy(char *p, const char *s, size_t n) {
-  std::memcpy(p, s, n);
+// A piece of the pool, in whole blocks: the last one may run up to a block
+// past the piece, in the pool's slack and in the buffer's (the bytes past
+// the piece are overwritten by what follows, or never written out).  Most
+// pieces fit one block; a call of memcpy would cost more than the copy.
+inline char *copyPiece(char *p, const char *piece, size_t n) {
+  size_t i = 0;
+  do
+    std::memcpy(p + i, piece + i, kBlock);
+  while ((i += kBlock) < n);
   return p + n;
 }
 
-// %p: "(nil)" for null, else 0x and the lowercase hex digits.
-char *putPointer(char *p, uint64_t v) {
-  if (v == 0)
-    return copy(p, "(nil)", 5);
-  *p++ = '0';
-  *p++ = 'x';
-  return std::to_chars(p, p + 16, v, 16).ptr;
+// The lowest `digits` hex digits of v (1 to 16), lowercase.  All 16 are
+// made at once: the bytes of v, most significant first, split into their
+// high and low nibbles, interleaved, and each nibble turned into its digit.
+char *putHex(char *p, uint64_t v, int digits) {
+  const __m128i bytes = _mm_cvtsi64_si128(static_cast<long long>(__builtin_bswap64(v)));
+  const __m128i low4 = _mm_set1_epi8(0x0F);
+  const __m128i nibbles = _mm_unpacklo_epi8(_mm_and_si128(_mm_srli_epi64(bytes, 4), low4),
+                                            _mm_and_si128(bytes, low4));
+  const __m128i letters =
+      _mm_and_si128(_mm_cmpgt_epi8(nibbles, _mm_set1_epi8(9)), _mm_set1_epi8('a' - '0' - 10));
+  char all[32];
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(all),
+                   _mm_add_epi8(_mm_add_epi8(nibbles, _mm_set1_epi8('0')), letters));
+  // The last `digits` of them, in one 16-byte move that may run into the
+  // buffer's slack.
+  std::memcpy(p, all + 16 - digits, 16);
+  return p + digits;
 }
 
-// %08lx: lowercase hex, zero-padded to 8 digits.
+constexpr char kNil[kBlock] = "(nil)";
+
+int significantHexDigits(uint64_t v) { return v == 0 ? 1 : (64 - __builtin_clzll(v) + 3) / 4; }
+
+// %p: "(nil)" for null, else 0x and the hex digits.
+char *putPointer(char *p, uint64_t v) {
+  if (v == 0)
+    return copyPiece(p, kNil, 5);
+  *p++ = '0';
+  *p++ = 'x';
+  return putHex(p, v, significantHexDigits(v));
+}
+
+// %08lx: hex, zero-padded to 8 digits.
 char *putHex08(char *p, uint64_t v) {
-  const int digits = v == 0 ? 1 : (64 - __builtin_clzll(v) + 3) / 4;
-  if (digits < 8) {
-    std::memset(p, '0', 8 - digits);
-    p += 8 - digits;
-  }
-  return std::to_chars(p, p + 16, v, 16).ptr;
+  const int digits = significantHexDigits(v);
+  return putHex(p, v, digits < 8 ? 8 : digits);
 }
 
 // --- Handing the line over ---------------------------------------------------------
@@ -171,6 +207,8 @@ constexpr size_t kMaxPieces = 2 * kMaxArgs + 1;
 // (a signal, a full non-blocking pipe); the rest then follows, as stdio
 // would write it.  A failing descriptor loses the line, as with fprintf.
 void writePieces(int fd, iovec *iov, int count) {
+  if (count == 1 && ::write(fd, iov->iov_base, iov->iov_len) == static_cast<ssize_t>(iov->iov_len))
+    return; // the usual case
   while (count > 0) {
     const ssize_t written = count == 1 ? ::write(fd, iov->iov_base, iov->iov_len)
                                        : ::writev(fd, iov, count);
@@ -213,21 +251,35 @@ void emit(iovec *iov, int count) {
 void writeLine(line l, const uint64_t *args) {
   const compiled_line &c = kCompiled.lines[static_cast<size_t>(l)];
   const char *const pool = kCompiled.pool;
-  char buffer[kBufferSize];
-  char *const end = buffer + kBufferSize;
+  char buffer[kBufferSize + kBlock + kShortString];
+  char *const end = buffer + kBufferSize; // the rest is slack for whole-block and short copies
   iovec pieces[kMaxPieces];
   int count = 0;
   char *runStart = buffer;
 
-  char *p = copy(buffer, pool + c.start, c.pieceEnd[0] - c.start);
+  char *p = copyPiece(buffer, pool + c.start, c.pieceEnd[0] - c.start);
   for (unsigned a = 0; a < c.argCount; ++a) {
     const uint64_t v = args[a];
     switch (c.conv[a]) {
     case conversion::string: {
       const char *s = v ? reinterpret_cast<const char *>(v) : "(null)";
-      const size_t n = std::strlen(s);
+      // Short strings (the entry line's action names, most type names) are
+      // copied byte by byte: cheaper than measuring and copying them
+      // through libc.  The buffer always has room for kShortString bytes
+      // more.
+      size_t n = 0;
+      while (n < kShortString && s[n] != '\0') {
+        p[n] = s[n];
+        ++n;
+      }
+      if (n < kShortString) {
+        p += n;
+        break;
+      }
+      n += std::strlen(s + n);
       if (n <= static_cast<size_t>(end - p) - c.reserveAfter[a]) {
-        p = copy(p, s, n);
+        std::memcpy(p, s, n);
+        p += n;
       } else {
         // Too long to copy: the string goes out from where it is.
         if (p != runStart)
@@ -255,7 +307,7 @@ void writeLine(line l, const uint64_t *args) {
     case conversion::invalid:
       break;
     }
-    p = copy(p, pool + c.pieceEnd[a], c.pieceEnd[a + 1] - c.pieceEnd[a]);
+    p = copyPiece(p, pool + c.pieceEnd[a], c.pieceEnd[a + 1] - c.pieceEnd[a]);
   }
   pieces[count++] = {runStart, static_cast<size_t>(p - runStart)};
   emit(pieces, count);
