@@ -1,0 +1,27 @@
+// trace_fprintf.cpp - the trace writer as the library had it before its own
+// formatter: one fprintf on stderr per line, with the line's printf format.
+// Built into a benchmark-only copy of the library (libormix_bench_fprintf),
+// as the baseline the writer is measured against.
+#include <cstdio>
+#include <cstdlib>
+
+#include "trace.h"
+#include "trace_printf.h"
+
+namespace ormix {
+
+void writeLine(line l, const uint64_t *args) {
+  visitLine(l, [args](auto id) {
+    callWithPrintfArgs<decltype(id)::value>(
+        [](const char *format, auto... values) { return std::fprintf(stderr, format, values...); },
+        args);
+  });
+}
+
+void writeFatalLine(line l) {
+  std::fflush(stdout);
+  writeLine(l, nullptr);
+  std::abort();
+}
+
+} // namespace ormix
