@@ -10,12 +10,16 @@
 
 namespace ormix {
 
+// One function per line, as the library's writer has them (noipa: each
+// is made for the callers in the other files).
+template <line L> __attribute__((noipa)) void writeLineOf(const uint64_t *args) {
+  callWithPrintfArgs<L>(
+      [](const char *format, auto... values) { return std::fprintf(stderr, format, values...); },
+      args);
+}
+
 void writeLine(line l, const uint64_t *args) {
-  visitLine(l, [args](auto id) {
-    callWithPrintfArgs<decltype(id)::value>(
-        [](const char *format, auto... values) { return std::fprintf(stderr, format, values...); },
-        args);
-  });
+  visitLine(l, [args](auto id) { writeLineOf<decltype(id)::value>(args); });
 }
 
 void writeFatalLine(line l) {

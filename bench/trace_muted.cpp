@@ -8,7 +8,13 @@
 
 namespace ormix {
 
-void writeLine(line, const uint64_t *) {}
+// One function per line, as the library's writer has them (noipa: each
+// is made for the callers in the other files).
+template <line L> __attribute__((noipa)) void writeLineOf(const uint64_t *) {}
+
+void writeLine(line l, const uint64_t *args) {
+  visitLine(l, [args](auto id) { writeLineOf<decltype(id)::value>(args); });
+}
 
 void writeFatalLine(line) {
   std::fflush(stdout);

@@ -246,71 +246,83 @@ void emit(iovec *iov, int count) {
   writePieces(fd, iov, count);
 }
 
-} // namespace
-
-void writeLine(line l, const uint64_t *args) {
-  const compiled_line &c = kCompiled.lines[static_cast<size_t>(l)];
-  const char *const pool = kCompiled.pool;
-  char buffer[kBufferSize + kBlock + kShortString];
-  char *const end = buffer + kBufferSize; // the rest is slack for whole-block and short copies
+// The line being formatted: its buffer, and the pieces ready to go out
+// when a string is too long to copy.
+struct line_output {
+  char buffer[kBufferSize + kBlock + kShortString]; // slack for whole-block and short copies
   iovec pieces[kMaxPieces];
   int count = 0;
-  char *runStart = buffer;
+  char *runStart = buffer; // where the buffer's next piece starts
+};
 
-  char *p = copyPiece(buffer, pool + c.start, c.pieceEnd[0] - c.start);
-  for (unsigned a = 0; a < c.argCount; ++a) {
-    const uint64_t v = args[a];
-    switch (c.conv[a]) {
-    case conversion::string: {
-      const char *s = v ? reinterpret_cast<const char *>(v) : "(null)";
-      // Short strings (the entry line's action names, most type names) are
-      // copied byte by byte: cheaper than measuring and copying them
-      // through libc.  The buffer always has room for kShortString bytes
-      // more.
-      size_t n = 0;
-      while (n < kShortString && s[n] != '\0') {
-        p[n] = s[n];
-        ++n;
-      }
-      if (n < kShortString) {
-        p += n;
-        break;
-      }
-      n += std::strlen(s + n);
-      if (n <= static_cast<size_t>(end - p) - c.reserveAfter[a]) {
-        std::memcpy(p, s, n);
-        p += n;
-      } else {
-        // Too long to copy: the string goes out from where it is.
-        if (p != runStart)
-          pieces[count++] = {runStart, static_cast<size_t>(p - runStart)};
-        pieces[count++] = {const_cast<char *>(s), n};
-        runStart = p;
-      }
-      break;
-    }
-    case conversion::pointer:
-      p = putPointer(p, v);
-      break;
-    case conversion::int32:
-      p = std::to_chars(p, end, static_cast<int32_t>(static_cast<uint32_t>(v))).ptr;
-      break;
-    case conversion::uint32:
-      p = std::to_chars(p, end, static_cast<uint32_t>(v)).ptr;
-      break;
-    case conversion::int64:
-      p = std::to_chars(p, end, static_cast<int64_t>(v)).ptr;
-      break;
-    case conversion::hex08:
-      p = putHex08(p, v);
-      break;
-    case conversion::invalid:
-      break;
-    }
-    p = copyPiece(p, pool + c.pieceEnd[a], c.pieceEnd[a + 1] - c.pieceEnd[a]);
+// %s: a null string prints "(null)".  `reserve` is the room the rest of the
+// line may need.
+char *putString(line_output &out, char *p, uint64_t v, size_t reserve) {
+  const char *s = v ? reinterpret_cast<const char *>(v) : "(null)";
+  // Short strings (the entry line's action names, most type names) are
+  // copied byte by byte: cheaper than measuring and copying them through
+  // libc.  The buffer always has room for one.
+  size_t n = 0;
+  while (n < kShortString && s[n] != '\0') {
+    p[n] = s[n];
+    ++n;
   }
-  pieces[count++] = {runStart, static_cast<size_t>(p - runStart)};
-  emit(pieces, count);
+  if (n < kShortString)
+    return p + n;
+  n += std::strlen(s + n);
+  if (n <= static_cast<size_t>(out.buffer + kBufferSize - p) - reserve) {
+    std::memcpy(p, s, n);
+    return p + n;
+  }
+  // Too long to copy: the string goes out from where it is.
+  if (p != out.runStart)
+    out.pieces[out.count++] = {out.runStart, static_cast<size_t>(p - out.runStart)};
+  out.pieces[out.count++] = {const_cast<char *>(s), n};
+  out.runStart = p;
+  return p;
+}
+
+template <conversion C> char *put(line_output &out, char *p, uint64_t v, size_t reserve) {
+  if constexpr (C == conversion::string)
+    return putString(out, p, v, reserve);
+  else if constexpr (C == conversion::pointer)
+    return putPointer(p, v);
+  else if constexpr (C == conversion::int32)
+    return std::to_chars(p, p + 11, static_cast<int32_t>(static_cast<uint32_t>(v))).ptr;
+  else if constexpr (C == conversion::uint32)
+    return std::to_chars(p, p + 10, static_cast<uint32_t>(v)).ptr;
+  else if constexpr (C == conversion::int64)
+    return std::to_chars(p, p + 20, static_cast<int64_t>(v)).ptr;
+  else
+    return putHex08(p, v);
+}
+
+// Each conversion of line L and the piece after it.
+template <line L, size_t... I>
+char *putConversions(line_output &out, char *p, const uint64_t *args, std::index_sequence<I...>) {
+  constexpr const compiled_line &c = kCompiled.lines[static_cast<size_t>(L)];
+  ((p = put<c.conv[I]>(out, p, args[I], c.reserveAfter[I]),
+    p = copyPiece(p, kCompiled.pool + c.pieceEnd[I], c.pieceEnd[I + 1] - c.pieceEnd[I])),
+   ...);
+  return p;
+}
+
+} // namespace
+
+// One function per line: its pieces, their lengths and its conversions are
+// constants there, so a line is a few moves and its numbers.
+template <line L> __attribute__((noipa)) void writeLineOf(const uint64_t *args) {
+  constexpr const compiled_line &c = kCompiled.lines[static_cast<size_t>(L)];
+  line_output out;
+  char *p = copyPiece(out.buffer, kCompiled.pool + c.start, c.pieceEnd[0] - c.start);
+  p = putConversions<L>(out, p, args, std::make_index_sequence<argCount(L)>());
+  out.pieces[out.count++] = {out.runStart, static_cast<size_t>(p - out.runStart)};
+  emit(out.pieces, out.count);
+}
+
+// Through every line's function, which makes each of them.
+void writeLine(line l, const uint64_t *args) {
+  visitLine(l, [args](auto id) { writeLineOf<decltype(id)::value>(args); });
 }
 
 void writeFatalLine(line l) {

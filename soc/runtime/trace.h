@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 namespace ormix {
 
@@ -192,10 +193,23 @@ constexpr bool tableIsWellFormed() {
 static_assert(tableIsWellFormed(),
               "every row sits at its line's index and holds only the conversions listed");
 
+// f(std::integral_constant<line, l>()) for a line known only at run time.
+template <typename F, size_t... I> void visitLine(line l, F f, std::index_sequence<I...>) {
+  (void)((static_cast<size_t>(l) == I &&
+          (f(std::integral_constant<line, static_cast<line>(I)>()), true)) ||
+         ...);
+}
+template <typename F> void visitLine(line l, F f) {
+  visitLine(l, f, std::make_index_sequence<kLineCount>());
+}
+
 // --- Writing -----------------------------------------------------------------
 
-// The writer proper (trace.cpp).  `args` holds one value per conversion of
-// the line, as argBits() below encodes it; a fatal line takes none.
+// The writer proper (trace.cpp), one function per line.  `args` holds one
+// value per conversion of the line, as argBits() below encodes it; a fatal
+// line takes none.
+template <line L> void writeLineOf(const uint64_t *args);
+// The same for a line known only at run time.
 void writeLine(line l, const uint64_t *args);
 // Flushes stdout (abort() flushes no stream, and a program writing to a pipe
 // or a file would lose what it printed), writes the line, aborts.
@@ -243,7 +257,7 @@ template <line L, typename... Args> inline void trace(Args... args) {
   static_assert(sizeof...(Args) == argCount(L), "one value for each conversion of the line");
   static_assert(argsMatch<L, Args...>(), "each value of the type its conversion takes");
   const uint64_t bits[sizeof...(Args) + 1] = {argBits(args)...};
-  writeLine(L, bits);
+  writeLineOf<L>(bits);
 }
 
 template <line L> [[noreturn]] inline void fatal() {

@@ -77,17 +77,6 @@ template <line L, typename Print> auto callWithPrintfArgs(Print print, const uin
   return callWithPrintfArgs<L>(print, args, std::make_index_sequence<argCount(L)>());
 }
 
-template <typename F, size_t... I> void visitLine(line l, F f, std::index_sequence<I...>) {
-  (void)((static_cast<size_t>(l) == I &&
-          (f(std::integral_constant<line, static_cast<line>(I)>()), true)) ||
-         ...);
-}
-
-// f(std::integral_constant<line, l>()) for a line known only at run time.
-template <typename F> void visitLine(line l, F f) {
-  visitLine(l, f, std::make_index_sequence<kLineCount>());
-}
-
 } // namespace ormix
 
 #endif // ORMIX_TRACE_PRINTF_H
