@@ -317,6 +317,7 @@ public:
       f.fromMedian = median;
       repetitions_ = static_cast<int>(run.repetitions);
       f.realNs = run.GetAdjustedRealTime();
+      f.cpuNs = run.GetAdjustedCPUTime();
       f.mallocs = counter("mallocs");
     }
   }
@@ -329,12 +330,12 @@ public:
                  "Raise-and-catch: wall-clock time per raise, median of %d repetitions "
                  "(lower is better)\n\n",
                  repetitions_);
-    std::fprintf(out, "%-8s %5s | %9s %9s %9s %9s | %8s %12s %9s %9s | %12s\n", "", "",
+    std::fprintf(out, "%-8s %5s | %9s %9s %9s %9s | %8s %9s %9s %9s | %9s | %9s\n", "", "",
                  "c++", "ours", "fprintf", "muted", "ours", "ours", "fprintf", "muted",
-                 "through pipe");
-    std::fprintf(out, "%-8s %5s | %9s %9s %9s %9s | %8s %12s %9s %9s | %12s\n", "shape",
+                 "pipe ours", "cpu ours");
+    std::fprintf(out, "%-8s %5s | %9s %9s %9s %9s | %8s %9s %9s %9s | %9s | %9s\n", "shape",
                  "depth", "ns", "ns", "ns", "ns", "/c++", "/fprintf", "/c++", "/c++",
-                 "ours/fprintf");
+                 "/fprintf", "/fprintf");
     rule(out);
     for (const Shape &shape : shapes)
       for (int depth : kDepths) {
@@ -343,16 +344,18 @@ public:
           continue;
         const double cxx = f[0]->realNs, ours = f[1]->realNs, fp = f[2]->realNs,
                      muted = f[3]->realNs;
-        std::fprintf(out, "%-8s %5d | %9.0f %9.0f %9.0f %9.0f | %8s %12s %9s %9s | %12s\n",
+        std::fprintf(out, "%-8s %5d | %9.0f %9.0f %9.0f %9.0f | %8s %9s %9s %9s | %9s | %9s\n",
                      shape.name, depth, cxx, ours, fp, muted, ratio(ours, cxx).c_str(),
                      ratio(ours, fp).c_str(), ratio(fp, cxx).c_str(), ratio(muted, cxx).c_str(),
-                     ratio(f[4]->realNs, f[5]->realNs).c_str());
+                     ratio(f[4]->realNs, f[5]->realNs).c_str(),
+                     ratio(f[1]->cpuNs, f[2]->cpuNs).c_str());
       }
     std::fprintf(out,
                  "\nours: the shipped library, trace to /dev/null; fprintf: the same library "
                  "with the\nfprintf writer it had (the baseline); muted: with a writer that "
-                 "writes nothing;\nthrough pipe: ours and fprintf with the trace written into "
-                 "a pipe.\n\n");
+                 "writes nothing;\npipe: ours and fprintf with the trace written into a pipe; "
+                 "cpu: the same ratio in the\nthread's CPU time (user and system), which a busy "
+                 "machine disturbs less.\n\n");
 
     std::fprintf(out, "Trace lines, writes and allocations per raise\n\n");
     std::fprintf(out, "%-8s %5s | %9s %9s %9s %9s | %8s %8s %8s %8s\n", "", "", "lines",
@@ -386,11 +389,12 @@ private:
     bool valid = false;
     bool fromMedian = false;
     double realNs = 0;
+    double cpuNs = 0;
     double mallocs = 0;
   };
 
   static void rule(std::FILE *out) {
-    std::fprintf(out, "%s\n", std::string(110, '-').c_str());
+    std::fprintf(out, "%s\n", std::string(118, '-').c_str());
   }
 
   // "1.23", or "-" when there is nothing to divide by.
