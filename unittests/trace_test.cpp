@@ -10,15 +10,57 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
+
+// The test binary's own write and writev, in front of libc's: on fd 2 they
+// can fail with EINTR a few times, or take only a few bytes a call, as the
+// kernel may when a signal arrives.
+namespace kernel {
+int interruptions = 0; // calls left to fail with EINTR
+size_t takeAtMost = 0;  // bytes a call, 0 for all
+} // namespace kernel
+
+extern "C" ssize_t write(int fd, const void *data, size_t size) {
+  if (fd == 2 && kernel::interruptions > 0) {
+    --kernel::interruptions;
+    errno = EINTR;
+    return -1;
+  }
+  if (fd == 2 && kernel::takeAtMost != 0)
+    size = std::min(size, kernel::takeAtMost);
+  return syscall(SYS_write, fd, data, size);
+}
+
+extern "C" ssize_t writev(int fd, const struct iovec *iov, int count) {
+  if (fd == 2 && kernel::interruptions > 0) {
+    --kernel::interruptions;
+    errno = EINTR;
+    return -1;
+  }
+  if (fd == 2 && kernel::takeAtMost != 0) {
+    // The first takeAtMost bytes of the pieces.
+    std::vector<struct iovec> head;
+    size_t left = kernel::takeAtMost;
+    for (int i = 0; i < count && left > 0; ++i) {
+      head.push_back({iov[i].iov_base, std::min(iov[i].iov_len, left)});
+      left -= head.back().iov_len;
+    }
+    return syscall(SYS_writev, fd, head.data(), static_cast<int>(head.size()));
+  }
+  return syscall(SYS_writev, fd, iov, count);
+}
 
 namespace {
 
@@ -251,6 +293,33 @@ TEST(TraceWrites, OneWritePerLineAtAnyLength) {
   }
   const std::string line64k = viaPrintf(cases[1].l, cases[1].args.data());
   EXPECT_EQ(line64k.size(), 65536u);
+}
+
+// A write cut short or interrupted goes on with the rest of the line, once:
+// the stream gets the whole line, in order, as stdio would write it.
+TEST(TraceWrites, ShortAndInterruptedWritesDeliverTheWholeLine) {
+  const std::string long1 = repeated(3000), long2 = repeated(700);
+  const uint64_t shortArgs[] = {0x10, argBits(16), 0x40, argBits(1)};
+  const uint64_t longArgs[] = {reinterpret_cast<uintptr_t>(long1.c_str()),
+                               reinterpret_cast<uintptr_t>(long2.c_str()), 1, 2, 3};
+  const struct {
+    const char *what;
+    int interruptions;
+    size_t takeAtMost;
+  } kernels[] = {{"interrupted twice", 2, 0}, {"7 bytes a call", 0, 7},
+                 {"interrupted, then 1000 bytes a call", 1, 1000}};
+  StderrToMemory err;
+  for (const auto &k : kernels) {
+    SCOPED_TRACE(k.what);
+    for (const auto &[l, args] : {std::pair{line::callSite, shortArgs}, {line::raise, longArgs}}) {
+      kernel::interruptions = k.interruptions;
+      kernel::takeAtMost = k.takeAtMost;
+      writeLine(l, args);
+      kernel::interruptions = 0;
+      kernel::takeAtMost = 0;
+      EXPECT_EQ(err.take(), viaPrintf(l, args));
+    }
+  }
 }
 
 // The lines of a table walk arrive as one write each, too.

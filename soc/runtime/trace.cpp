@@ -207,9 +207,7 @@ constexpr size_t kMaxPieces = 2 * kMaxArgs + 1;
 // (a signal, a full non-blocking pipe); the rest then follows, as stdio
 // would write it.  A failing descriptor loses the line, as with fprintf.
 void writePieces(int fd, iovec *iov, int count) {
-  if (count == 1 && ::write(fd, iov->iov_base, iov->iov_len) == static_cast<ssize_t>(iov->iov_len))
-    return; // the usual case
-  while (count > 0) {
+  for (;;) {
     const ssize_t written = count == 1 ? ::write(fd, iov->iov_base, iov->iov_len)
                                        : ::writev(fd, iov, count);
     if (written < 0 && errno == EINTR)
@@ -222,10 +220,10 @@ void writePieces(int fd, iovec *iov, int count) {
       ++iov;
       --count;
     }
-    if (count > 0) {
-      iov->iov_base = static_cast<char *>(iov->iov_base) + done;
-      iov->iov_len -= done;
-    }
+    if (count == 0)
+      return;
+    iov->iov_base = static_cast<char *>(iov->iov_base) + done;
+    iov->iov_len -= done;
   }
 }
 
