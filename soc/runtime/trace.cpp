@@ -109,10 +109,10 @@ constexpr compiled_table compileTable() {
     size_t args = 0;
     for (const char *p = f.text; *p;) {
       if (f.kind == line_kind::step && *p == '%') {
-        const conversion_spec spec = readConversion(p);
+        const conversion_directive directive = readConversion(p);
         c.pieceEnd[args] = static_cast<uint16_t>(at);
-        c.conv[args++] = spec.kind;
-        p += spec.length;
+        c.conv[args++] = directive.kind;
+        p += directive.length;
       } else {
         put(p++, 1);
       }

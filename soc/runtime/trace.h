@@ -126,9 +126,9 @@ constexpr size_t kLineCount = sizeof kLines / sizeof kLines[0];
 // a '%' (the table is checked for none below).
 enum class conversion : uint8_t { string, pointer, int32, uint32, int64, hex08, invalid };
 
-struct conversion_spec {
+struct conversion_directive {
   conversion kind;
-  size_t length; // of the spec in the text, '%' included
+  size_t length; // of the directive in the text, '%' included
 };
 
 constexpr bool startsWith(const char *s, const char *prefix) {
@@ -138,16 +138,16 @@ constexpr bool startsWith(const char *s, const char *prefix) {
   return true;
 }
 
-// The conversion at `spec`, which points at a '%'.
-constexpr conversion_spec readConversion(const char *spec) {
+// The conversion directive at `text`, which points at a '%'.
+constexpr conversion_directive readConversion(const char *text) {
   constexpr struct {
     const char *text;
     conversion kind;
-  } kSpecs[] = {{"%s", conversion::string}, {"%p", conversion::pointer},
-                {"%d", conversion::int32},  {"%u", conversion::uint32},
-                {"%lld", conversion::int64}, {"%08lx", conversion::hex08}};
-  for (const auto &s : kSpecs)
-    if (startsWith(spec, s.text)) {
+  } kDirectives[] = {{"%s", conversion::string},  {"%p", conversion::pointer},
+                     {"%d", conversion::int32},   {"%u", conversion::uint32},
+                     {"%lld", conversion::int64}, {"%08lx", conversion::hex08}};
+  for (const auto &s : kDirectives)
+    if (startsWith(text, s.text)) {
       size_t n = 0;
       while (s.text[n])
         ++n;
@@ -160,14 +160,14 @@ constexpr const line_format &lineFormat(line l) { return kLines[static_cast<size
 
 // The `index`th conversion of the line (counting from 0), or, past the last
 // one, `invalid` with the count of conversions in the length.
-constexpr conversion_spec conversionAt(line l, size_t index) {
+constexpr conversion_directive conversionAt(line l, size_t index) {
   if (lineFormat(l).kind == line_kind::fatal)
     return {conversion::invalid, 0};
   size_t seen = 0;
   for (const char *p = lineFormat(l).text; *p; ++p) {
     if (*p != '%')
       continue;
-    const conversion_spec c = readConversion(p);
+    const conversion_directive c = readConversion(p);
     if (seen++ == index)
       return c;
     p += c.length - 1;
