@@ -308,7 +308,10 @@ char *putConversions(line_output &out, char *p, const uint64_t *args, std::index
 } // namespace
 
 // One function per line: its pieces, their lengths and its conversions are
-// constants there, so a line is a few moves and its numbers.
+// constants there, so a line is a few moves and its numbers.  The callers
+// are in the other files, and writeLine below is what makes every one of
+// them here; noipa keeps each as it stands (GCC would otherwise replace some
+// with clones only writeLine can call).
 template <line L> __attribute__((noipa)) void writeLineOf(const uint64_t *args) {
   constexpr const compiled_line &c = kCompiled.lines[static_cast<size_t>(L)];
   line_output out;
