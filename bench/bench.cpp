@@ -336,7 +336,7 @@ public:
     std::fprintf(out, "%-8s %5s | %9s %9s %9s %9s | %8s %9s %9s %9s | %9s | %9s\n", "shape",
                  "depth", "ns", "ns", "ns", "ns", "/c++", "/fprintf", "/c++", "/c++",
                  "/fprintf", "/fprintf");
-    rule(out);
+    rule(out, 118);
     for (const Shape &shape : shapes)
       for (int depth : kDepths) {
         const Figure *f[kKindCount];
@@ -362,7 +362,7 @@ public:
                  "writes", "writes", "writes", "mallocs", "mallocs", "mallocs", "mallocs");
     std::fprintf(out, "%-8s %5s | %9s %9s %9s %9s | %8s %8s %8s %8s\n", "shape", "depth", "",
                  "ours", "fprintf", "muted", "ours", "fprintf", "muted", "c++");
-    rule(out);
+    rule(out, 94);
     bool oneLineEach = true;
     for (const Shape &shape : shapes)
       for (int depth : kDepths) {
@@ -393,8 +393,8 @@ private:
     double mallocs = 0;
   };
 
-  static void rule(std::FILE *out) {
-    std::fprintf(out, "%s\n", std::string(118, '-').c_str());
+  static void rule(std::FILE *out, size_t width) {
+    std::fprintf(out, "%s\n", std::string(width, '-').c_str());
   }
 
   // "1.23", or "-" when there is nothing to divide by.
