@@ -2,28 +2,43 @@
 // throw/catch, side by side in one run.
 //
 // For each chain shape (plain, cleanup, other) and depth (1, 8, 64 frames)
-// four benchmarks run one after another:
-//   c++         the C++ baseline (cxx_frames.cpp)
-//   ours        the compiled frames (ormix_frames.ll), trace to /dev/null
-//   ours-muted  the same, with the trace's fprintf returning at once
-//   ours-pipe   the same, with the trace written into a pipe that a second
-//               thread drains
+// these benchmarks run one after another:
+//   c++           the C++ baseline (cxx_frames.cpp)
+//   ours          the compiled frames (ormix_frames.ll) through the shipped
+//                 library, trace to /dev/null
+//   fprintf       the same frames through the library built with the
+//                 fprintf trace writer it had before (the baseline)
+//   muted         the same frames through the library built with a writer
+//                 that writes nothing
+//   ours-pipe,    ours and fprintf with the trace written into a pipe that
+//   fprintf-pipe  a second thread drains
 // Each iteration is one raise caught `depth` frames up.  Counters per raise:
 // mallocs and malloc_bytes (every allocation in the process during the
-// raise and catch) and trace_lines (fprintf calls on stderr).
+// raise and catch).  Before the measured runs, one raise of each library
+// build writes its trace into a SOCK_SEQPACKET socket, which keeps the
+// boundaries of writes: that counts the lines and the writes per raise.
+//
+// The frames are linked once against each build of the library, into
+// modules loaded here with dlopen(RTLD_LOCAL): the copies export the same
+// names, and each module binds to its own.
 //
 // The library writes its trace to stderr unconditionally, so main points
-// fd 2 at /dev/null before any benchmark runs; the benchmark framework's
-// own messages (std::cerr, std::clog) go to the original stderr.  After the
-// run a table gives the ratios to C++ per shape and depth.
+// fd 2 at /dev/null before any benchmark runs; the framework's own messages
+// (std::cerr, std::clog) go to the original stderr.  The run prints only
+// the summary tables (ratios, writes and allocations); the framework's own
+// lines go to the file named by --benchmark_out, if any.
 //
 // --ormix_callgrind runs each kind a fixed number of times between callgrind
 // client requests instead (see scripts/bench --callgrind).
 #include <benchmark/benchmark.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,31 +61,66 @@ namespace {
 
 constexpr int kDepths[] = {1, 8, 64};
 
+// The builds of the library, each with the frames linked against it.
+enum class Build { traced, fprintf, muted };
+constexpr int kBuilds = 3;
+
 struct Shape {
   const char *name;
-  bench_catcher ours;
+  const char *symbol; // of the compiled catcher
   bench_catcher cxx;
+  bench_catcher ours[kBuilds]; // by Build, once loaded
 };
 
-constexpr Shape kShapes[] = {
-    {"plain", ormix_bench_catch_plain, cxx_frames::catch_plain},
-    {"cleanup", ormix_bench_catch_cleanup, cxx_frames::catch_cleanup},
-    {"other", ormix_bench_catch_other, cxx_frames::catch_other},
+Shape shapes[] = {
+    {"plain", "ormix_bench_catch_plain", cxx_frames::catch_plain, {}},
+    {"cleanup", "ormix_bench_catch_cleanup", cxx_frames::catch_cleanup, {}},
+    {"other", "ormix_bench_catch_other", cxx_frames::catch_other, {}},
 };
 
-enum class Kind { cxx, ours, oursMuted, oursPipe };
+enum class Kind { cxx, ours, fprintf, muted, oursPipe, fprintfPipe };
 
 struct KindInfo {
   Kind kind;
   const char *name;
+  Build build; // unused for c++
+  bool pipe;
 };
 
 constexpr KindInfo kKinds[] = {
-    {Kind::cxx, "c++"},
-    {Kind::ours, "ours"},
-    {Kind::oursMuted, "ours-muted"},
-    {Kind::oursPipe, "ours-pipe"},
+    {Kind::cxx, "c++", Build::traced, false},
+    {Kind::ours, "ours", Build::traced, false},
+    {Kind::fprintf, "fprintf", Build::fprintf, false},
+    {Kind::muted, "muted", Build::muted, false},
+    {Kind::oursPipe, "ours-pipe", Build::traced, true},
+    {Kind::fprintfPipe, "fprintf-pipe", Build::fprintf, true},
 };
+constexpr int kKindCount = sizeof kKinds / sizeof kKinds[0];
+
+bench_catcher catcherFor(const Shape &shape, const KindInfo &kind) {
+  return kind.kind == Kind::cxx ? shape.cxx : shape.ours[static_cast<int>(kind.build)];
+}
+
+// Loads the three frames modules and looks the catchers up in each.
+bool loadModules() {
+  const char *const paths[kBuilds] = {ORMIX_BENCH_FRAMES_TRACED, ORMIX_BENCH_FRAMES_FPRINTF,
+                                      ORMIX_BENCH_FRAMES_MUTED};
+  for (int b = 0; b < kBuilds; ++b) {
+    void *module = dlopen(paths[b], RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+      std::cerr << "ormix_bench: " << dlerror() << "\n";
+      return false;
+    }
+    for (Shape &shape : shapes) {
+      shape.ours[b] = reinterpret_cast<bench_catcher>(dlsym(module, shape.symbol));
+      if (shape.ours[b] == nullptr) {
+        std::cerr << "ormix_bench: " << paths[b] << " has no " << shape.symbol << "\n";
+        return false;
+      }
+    }
+  }
+  return true;
+}
 
 // fd 2 as the library sees it during the measured runs.
 int devNullFd = -1;
@@ -132,28 +182,24 @@ private:
   std::thread reader_;
 };
 
-void raiseAndCatch(benchmark::State &state, bench_catcher catcher, Kind kind) {
+void raiseAndCatch(benchmark::State &state, bench_catcher catcher, bool throughPipe) {
   const int32_t depth = static_cast<int32_t>(state.range(0));
   std::unique_ptr<StderrPipe> pipe;
-  if (kind == Kind::oursPipe)
+  if (throughPipe)
     pipe = std::make_unique<StderrPipe>();
-  hooks::set_trace_muted(kind == Kind::oursMuted);
 
-  uint64_t mallocs = 0, mallocBytes = 0, lines = 0;
+  uint64_t mallocs = 0, mallocBytes = 0;
   int64_t token = 0;
   bool delivered = true;
   for (auto _ : state) {
     const uint64_t a = hooks::allocations(), b = hooks::allocated_bytes();
-    const uint64_t l = hooks::stderr_lines();
     ++token;
     if (catcher(depth, token) != token)
       delivered = false;
     mallocs += hooks::allocations() - a;
     mallocBytes += hooks::allocated_bytes() - b;
-    lines += hooks::stderr_lines() - l;
   }
 
-  hooks::set_trace_muted(false);
   pipe.reset();
   if (!delivered)
     state.SkipWithError("the catcher did not receive the raised token");
@@ -161,121 +207,246 @@ void raiseAndCatch(benchmark::State &state, bench_catcher catcher, Kind kind) {
   state.counters["mallocs"] = Counter(static_cast<double>(mallocs), Counter::kAvgIterations);
   state.counters["malloc_bytes"] =
       Counter(static_cast<double>(mallocBytes), Counter::kAvgIterations);
-  state.counters["trace_lines"] = Counter(static_cast<double>(lines), Counter::kAvgIterations);
+}
+
+// What one raise wrote on fd 2: the writes, the lines in them, and whether
+// every write held exactly one whole line.
+struct WriteCount {
+  long writes = 0;
+  long lines = 0;
+  bool oneLineEach = true;
+};
+
+WriteCount countWrites(bench_catcher catcher, int depth) {
+  WriteCount count;
+  int ends[2];
+  if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
+    std::perror("ormix_bench: socketpair");
+    std::exit(1);
+  }
+  std::thread reader([&count, fd = ends[1]] {
+    static char packet[1 << 20];
+    for (;;) {
+      const ssize_t n = ::recv(fd, packet, sizeof packet, MSG_TRUNC);
+      if (n <= 0)
+        return; // the last write end is closed
+      const size_t kept = std::min(static_cast<size_t>(n), sizeof packet);
+      const long lines = std::count(packet, packet + kept, '\n');
+      ++count.writes;
+      count.lines += lines;
+      count.oneLineEach = count.oneLineEach && lines == 1 && packet[kept - 1] == '\n';
+    }
+  });
+  ::dup2(ends[0], 2);
+  ::close(ends[0]);
+  catcher(depth, 1);
+  ::dup2(devNullFd, 2);
+  reader.join();
+  ::close(ends[1]);
+  return count;
+}
+
+// By shape, depth and build.
+std::map<std::string, WriteCount> writeCounts;
+
+std::string countKey(const Shape &shape, int depth, Build build) {
+  return std::string(shape.name) + "/" + std::to_string(depth) + "/" +
+         std::to_string(static_cast<int>(build));
+}
+
+void countAllWrites() {
+  for (const Shape &shape : shapes)
+    for (int depth : kDepths)
+      for (int b = 0; b < kBuilds; ++b)
+        writeCounts[countKey(shape, depth, static_cast<Build>(b))] =
+            countWrites(shape.ours[b], depth);
 }
 
 std::string benchName(const Shape &shape, const KindInfo &kind) {
   return std::string(shape.name) + "/" + kind.name;
 }
 
-void registerAll() {
+int registerAll() {
+  int count = 0;
   // Interleaved by depth, so the kinds compared in one row run next to
   // each other.
-  for (const Shape &shape : kShapes)
+  for (const Shape &shape : shapes)
     for (int depth : kDepths)
       for (const KindInfo &kind : kKinds) {
-        bench_catcher catcher = kind.kind == Kind::cxx ? shape.cxx : shape.ours;
-        benchmark::RegisterBenchmark(benchName(shape, kind).c_str(), raiseAndCatch, catcher,
-                                     kind.kind)
+        benchmark::RegisterBenchmark(benchName(shape, kind).c_str(), raiseAndCatch,
+                                     catcherFor(shape, kind), kind.pipe)
             ->ArgName("depth")
             ->Arg(depth)
             ->Unit(benchmark::kNanosecond);
+        ++count;
       }
+  return count;
 }
 
-// Console output as usual, and the figures kept for the ratio table: the
-// median of the repetitions when there are several, else the one run.
-class CollectingReporter : public benchmark::ConsoleReporter {
+// Prints nothing but a dot per benchmark (on the original stderr) and keeps
+// the figures for the summary: the median of the repetitions when there
+// are several, else the one run.
+class CollectingReporter : public benchmark::BenchmarkReporter {
 public:
-  using ConsoleReporter::ConsoleReporter;
+  CollectingReporter(int total, bool showProgress) : total_(total), showProgress_(showProgress) {}
+
+  bool ReportContext(const Context &) override { return true; }
 
   void ReportRuns(const std::vector<Run> &runs) override {
-    ConsoleReporter::ReportRuns(runs);
     for (const Run &run : runs) {
       if (run.error_occurred) {
+        std::cerr << "\normix_bench: " << run.benchmark_name() << ": " << run.error_message
+                  << "\n";
         failed_ = true;
         continue;
       }
       const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
       if (run.run_type == Run::RT_Aggregate && !median)
         continue;
-      Figure &f = figures_[run.run_name.function_name + "/" + run.run_name.args];
+      const std::string key = run.run_name.function_name + "/" + run.run_name.args;
+      Figure &f = figures_[key];
       if (f.valid && (f.fromMedian || !median))
         continue; // a median wins over single runs; otherwise the first run
+      if (!f.valid)
+        progress(key);
       auto counter = [&](const char *name) {
         auto it = run.counters.find(name);
         return it == run.counters.end() ? 0.0 : it->second.value;
       };
       f.valid = true;
       f.fromMedian = median;
+      repetitions_ = static_cast<int>(run.repetitions);
+      f.realNs = run.GetAdjustedRealTime();
       f.cpuNs = run.GetAdjustedCPUTime();
       f.mallocs = counter("mallocs");
-      f.lines = counter("trace_lines");
     }
   }
 
   bool failed() const { return failed_; }
 
-  void printRatioTable() const {
+  void printSummary() const {
     std::FILE *out = stdout;
     std::fprintf(out,
-                 "\nRaise-and-catch, CPU time per raise (median of the repetitions), "
-                 "ratio to C++ (lower is better)\n");
-    std::fprintf(out, "%-8s %5s %10s %10s %9s %11s %10s %11s %8s %8s\n", "shape", "depth",
-                 "c++ ns", "ours ns", "ours/c++", "muted/c++", "pipe/c++", "trace lines",
-                 "mallocs", "mallocs");
-    std::fprintf(out, "%-8s %5s %10s %10s %9s %11s %10s %11s %8s %8s\n", "", "", "", "", "", "",
-                 "", "ours", "ours", "c++");
-    for (const Shape &shape : kShapes)
+                 "Raise-and-catch: wall-clock time per raise, median of %d repetitions "
+                 "(lower is better)\n\n",
+                 repetitions_);
+    std::fprintf(out, "%-8s %5s | %9s %9s %9s %9s | %8s %9s %9s %9s | %9s | %9s\n", "", "",
+                 "c++", "ours", "fprintf", "muted", "ours", "ours", "fprintf", "muted",
+                 "pipe ours", "cpu ours");
+    std::fprintf(out, "%-8s %5s | %9s %9s %9s %9s | %8s %9s %9s %9s | %9s | %9s\n", "shape",
+                 "depth", "ns", "ns", "ns", "ns", "/c++", "/fprintf", "/c++", "/c++",
+                 "/fprintf", "/fprintf");
+    rule(out, 118);
+    for (const Shape &shape : shapes)
       for (int depth : kDepths) {
-        const Figure *fig[4];
-        bool complete = true;
-        for (int k = 0; k < 4; ++k) {
-          fig[k] = find(shape, kKinds[k], depth);
-          complete = complete && fig[k] != nullptr;
-        }
-        if (!complete)
-          continue; // filtered out or failed
-        const double cxx = fig[0]->cpuNs;
-        std::fprintf(out, "%-8s %5d %10.0f %10.0f %9.2f %11.2f %10.2f %11.0f %8.2f %8.2f\n",
-                     shape.name, depth, cxx, fig[1]->cpuNs, fig[1]->cpuNs / cxx,
-                     fig[2]->cpuNs / cxx, fig[3]->cpuNs / cxx, fig[1]->lines, fig[1]->mallocs,
-                     fig[0]->mallocs);
+        const Figure *f[kKindCount];
+        if (!row(shape, depth, f))
+          continue;
+        const double cxx = f[0]->realNs, ours = f[1]->realNs, fp = f[2]->realNs,
+                     muted = f[3]->realNs;
+        std::fprintf(out, "%-8s %5d | %9.0f %9.0f %9.0f %9.0f | %8s %9s %9s %9s | %9s | %9s\n",
+                     shape.name, depth, cxx, ours, fp, muted, ratio(ours, cxx).c_str(),
+                     ratio(ours, fp).c_str(), ratio(fp, cxx).c_str(), ratio(muted, cxx).c_str(),
+                     ratio(f[4]->realNs, f[5]->realNs).c_str(),
+                     ratio(f[1]->cpuNs, f[2]->cpuNs).c_str());
       }
     std::fprintf(out,
-                 "ours: trace to /dev/null; muted: the trace's fprintf returns at once; "
-                 "pipe: trace into a pipe drained by another thread.\n");
+                 "\nours: the shipped library, trace to /dev/null; fprintf: the same library "
+                 "with the\nfprintf writer it had (the baseline); muted: with a writer that "
+                 "writes nothing;\npipe: ours and fprintf with the trace written into a pipe; "
+                 "cpu: the same ratio in the\nthread's CPU time (user and system), which a busy "
+                 "machine disturbs less.\n\n");
+
+    std::fprintf(out, "Trace lines, writes and allocations per raise\n\n");
+    std::fprintf(out, "%-8s %5s | %9s %9s %9s %9s | %8s %8s %8s %8s\n", "", "", "lines",
+                 "writes", "writes", "writes", "mallocs", "mallocs", "mallocs", "mallocs");
+    std::fprintf(out, "%-8s %5s | %9s %9s %9s %9s | %8s %8s %8s %8s\n", "shape", "depth", "",
+                 "ours", "fprintf", "muted", "ours", "fprintf", "muted", "c++");
+    rule(out, 94);
+    bool oneLineEach = true;
+    for (const Shape &shape : shapes)
+      for (int depth : kDepths) {
+        const Figure *f[kKindCount];
+        if (!row(shape, depth, f))
+          continue;
+        const WriteCount &ours = writeCounts[countKey(shape, depth, Build::traced)];
+        const WriteCount &fp = writeCounts[countKey(shape, depth, Build::fprintf)];
+        const WriteCount &muted = writeCounts[countKey(shape, depth, Build::muted)];
+        oneLineEach = oneLineEach && ours.oneLineEach && ours.lines == fp.lines;
+        std::fprintf(out, "%-8s %5d | %9ld %9ld %9ld %9ld | %8.2f %8.2f %8.2f %8.2f\n",
+                     shape.name, depth, ours.lines, ours.writes, fp.writes, muted.writes,
+                     f[1]->mallocs, f[2]->mallocs, f[3]->mallocs, f[0]->mallocs);
+      }
+    std::fprintf(out, "\n%s\n",
+                 oneLineEach ? "ours: every write held exactly one whole line, and the lines "
+                               "are the fprintf writer's."
+                             : "ours: NOT one whole line per write, or other lines than the "
+                               "fprintf writer's!");
   }
 
 private:
   struct Figure {
     bool valid = false;
     bool fromMedian = false;
+    double realNs = 0;
     double cpuNs = 0;
     double mallocs = 0;
-    double lines = 0;
   };
 
-  const Figure *find(const Shape &shape, const KindInfo &kind, int depth) const {
-    auto it = figures_.find(benchName(shape, kind) + "/depth:" + std::to_string(depth));
-    return it == figures_.end() || !it->second.valid ? nullptr : &it->second;
+  static void rule(std::FILE *out, size_t width) {
+    std::fprintf(out, "%s\n", std::string(width, '-').c_str());
+  }
+
+  // "1.23", or "-" when there is nothing to divide by.
+  static std::string ratio(double a, double b) {
+    if (!(b > 0) || !std::isfinite(a / b))
+      return "-";
+    char s[32];
+    std::snprintf(s, sizeof s, "%.2f", a / b);
+    return s;
+  }
+
+  // "[n/total] name" on the original stderr, when that is a terminal.
+  void progress(const std::string &name) {
+    ++done_;
+    if (!showProgress_)
+      return;
+    std::cerr << "\r\033[K[" << done_ << "/" << total_ << "] " << name
+              << (done_ == total_ ? "\r\033[K" : "") << std::flush;
+  }
+
+  // All kinds of one row, or false when one is missing (filtered out or
+  // failed).
+  bool row(const Shape &shape, int depth, const Figure *(&f)[kKindCount]) const {
+    for (int k = 0; k < kKindCount; ++k) {
+      auto it = figures_.find(benchName(shape, kKinds[k]) + "/depth:" + std::to_string(depth));
+      if (it == figures_.end() || !it->second.valid)
+        return false;
+      f[k] = &it->second;
+    }
+    return true;
   }
 
   std::map<std::string, Figure> figures_;
+  int total_;
+  bool showProgress_;
+  int done_ = 0;
+  int repetitions_ = 1;
   bool failed_ = false;
 };
 
 // One raise of each kind, checked, before anything is measured.
 bool checkCatchers() {
   bool ok = true;
-  for (const Shape &shape : kShapes)
+  for (const Shape &shape : shapes)
     for (int depth : kDepths)
-      for (bench_catcher catcher : {shape.ours, shape.cxx}) {
-        const int64_t got = catcher(depth, 4242);
+      for (const KindInfo &kind : kKinds) {
+        if (kind.pipe)
+          continue;
+        const int64_t got = catcherFor(shape, kind)(depth, 4242);
         if (got != 4242) {
-          std::cerr << "ormix_bench: " << shape.name << " at depth " << depth
-                    << (catcher == shape.ours ? " (ours)" : " (c++)") << " returned " << got
-                    << " instead of 4242\n";
+          std::cerr << "ormix_bench: " << shape.name << " at depth " << depth << " ("
+                    << kind.name << ") returned " << got << " instead of 4242\n";
           ok = false;
         }
       }
@@ -291,13 +462,12 @@ int runUnderCallgrind() {
     std::cerr << "ormix_bench: --ormix_callgrind runs under valgrind --tool=callgrind\n";
     return 2;
   }
-  for (const Shape &shape : kShapes)
+  for (const Shape &shape : shapes)
     for (int depth : kDepths)
       for (const KindInfo &kind : kKinds) {
-        if (kind.kind == Kind::oursPipe)
+        if (kind.pipe)
           continue; // instruction counts do not see the writes
-        bench_catcher catcher = kind.kind == Kind::cxx ? shape.cxx : shape.ours;
-        hooks::set_trace_muted(kind.kind == Kind::oursMuted);
+        bench_catcher catcher = catcherFor(shape, kind);
         const std::string label = std::string("shape=") + shape.name +
                                   " depth=" + std::to_string(depth) + " kind=" + kind.name +
                                   " raises=" + std::to_string(kRaises);
@@ -306,7 +476,6 @@ int runUnderCallgrind() {
         for (int i = 0; i < kRaises; ++i)
           catcher(depth, i + 1);
         CALLGRIND_DUMP_STATS_AT(label.c_str());
-        hooks::set_trace_muted(false);
       }
   return 0;
 #else
@@ -332,6 +501,8 @@ int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;
+  if (!loadModules())
+    return 1;
 
   // The trace goes to /dev/null from here on; the framework's messages
   // keep the original stderr.
@@ -350,16 +521,11 @@ int main(int argc, char **argv) {
   if (callgrind)
     return runUnderCallgrind();
 
-  std::printf("ormix_bench: stderr (the library's trace) goes to /dev/null for the measured "
-              "runs, except in the ours-pipe rows.\n");
-  std::fflush(stdout);
-  registerAll();
-  CollectingReporter reporter(isatty(1) ? benchmark::ConsoleReporter::OO_ColorTabular
-                                        : benchmark::ConsoleReporter::OO_Tabular);
-  reporter.SetErrorStream(&std::cerr);
+  countAllWrites();
+  const int total = registerAll();
+  CollectingReporter reporter(total, isatty(savedStderr) != 0);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::cout.flush();
-  reporter.printRatioTable();
+  reporter.printSummary();
   benchmark::Shutdown();
   return reporter.failed() ? 1 : 0;
 }

@@ -1,6 +1,6 @@
 // frames.h - the two sides of each raise-and-catch: the compiled frames of
-// ormix_frames.ll (through libormix_support) and the C++ frames of
-// cxx_frames.cpp (through the C++ runtime).
+// ormix_frames.ll (through a build of libormix_support) and the C++ frames
+// of cxx_frames.cpp (through the C++ runtime).
 //
 // Every catcher runs a chain of `depth` frames whose innermost frame raises
 // an exception carrying `token`, catches it by type one frame above the
@@ -12,15 +12,13 @@
 
 using bench_catcher = int64_t (*)(int32_t depth, int64_t token);
 
-extern "C" {
-// No landing pads in the chain.
-int64_t ormix_bench_catch_plain(int32_t depth, int64_t token);
-// A cleanup pad in every frame, ending in __ormix_reraise.
-int64_t ormix_bench_catch_cleanup(int32_t depth, int64_t token);
-// A catch of another type in every frame: the pad checks the type and
-// hands the exception on with __ormix_reraise.
-int64_t ormix_bench_catch_other(int32_t depth, int64_t token);
-}
+// The compiled catchers, looked up by name in each loaded frames module:
+//   ormix_bench_catch_plain    no landing pads in the chain
+//   ormix_bench_catch_cleanup  a cleanup pad in every frame, ending in
+//                              __ormix_reraise
+//   ormix_bench_catch_other    a catch of another type in every frame: the
+//                              pad checks the type and hands the exception
+//                              on with __ormix_reraise
 
 namespace cxx_frames {
 int64_t catch_plain(int32_t depth, int64_t token);    // no destructors

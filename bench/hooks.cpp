@@ -1,16 +1,14 @@
-// hooks.cpp - the interposed allocator entry points and fprintf.
+// hooks.cpp - the interposed allocator entry points.
 //
 // Allocations are forwarded to glibc's own entry points (__libc_malloc and
 // friends), so the process keeps one allocator and free() needs no
 // bookkeeping.  Counters are relaxed atomics: the benchmarks run on one
-// thread, and the pipe reader thread neither allocates nor prints.
+// thread, and the reader threads do not allocate.
 #include "hooks.h"
 
 #include <atomic>
 #include <cerrno>
-#include <cstdarg>
 #include <cstddef>
-#include <cstdio>
 
 extern "C" {
 void *__libc_malloc(size_t size);
@@ -24,8 +22,6 @@ namespace {
 
 std::atomic<uint64_t> allocationCount{0};
 std::atomic<uint64_t> allocationBytes{0};
-std::atomic<uint64_t> stderrLineCount{0};
-std::atomic<bool> traceMuted{false};
 
 void countAllocation(size_t size) {
   allocationCount.fetch_add(1, std::memory_order_relaxed);
@@ -38,8 +34,6 @@ namespace hooks {
 
 uint64_t allocations() { return allocationCount.load(std::memory_order_relaxed); }
 uint64_t allocated_bytes() { return allocationBytes.load(std::memory_order_relaxed); }
-uint64_t stderr_lines() { return stderrLineCount.load(std::memory_order_relaxed); }
-void set_trace_muted(bool muted) { traceMuted.store(muted, std::memory_order_relaxed); }
 
 } // namespace hooks
 
@@ -82,19 +76,6 @@ int posix_memalign(void **out, size_t alignment, size_t size) {
     return ENOMEM;
   *out = p;
   return 0;
-}
-
-int fprintf(FILE *stream, const char *format, ...) {
-  if (stream == stderr) {
-    stderrLineCount.fetch_add(1, std::memory_order_relaxed);
-    if (traceMuted.load(std::memory_order_relaxed))
-      return 0;
-  }
-  va_list args;
-  va_start(args, format);
-  const int written = std::vfprintf(stream, format, args);
-  va_end(args);
-  return written;
 }
 
 } // extern "C"

@@ -2,8 +2,6 @@
 // its layout) and writes the table part of the personality trace.
 #include "exception_table.h"
 
-#include <cstdio>
-
 #include "lsda.h"
 #include "trace.h"
 
@@ -21,24 +19,21 @@ bool chainCatches(const lsda_header &h, const uint8_t *actionEntry, uintptr_t ty
   unsigned stepsSinceMark = 0, markInterval = 1;
   for (;;) {
     const action_record a = readActionRecord(actionEntry);
-    std::fprintf(stderr, "%s: typeInfoOffset=%p actionOffset=%p\n", kPersonality,
-                 reinterpret_cast<void *>(a.typeInfoOffset),
-                 reinterpret_cast<void *>(a.actionOffset));
+    trace<line::actionRecord>(reinterpret_cast<void *>(a.typeInfoOffset),
+                              reinterpret_cast<void *>(a.actionOffset));
     if (a.typeInfoOffset < 0)
-      fatal(kPersonality, "(typeInfoOffset >= 0) && \"Filter clauses are not supported\"");
+      fatal<line::filterClause>();
 
     // Filter 0 marks a cleanup (LLVM ends the chain of every pad that has
     // both cleanup and catch clauses with one); it names no type entry.
     if (a.typeInfoOffset > 0) {
       const type_entry t = readTypeEntry(h, a.typeInfoOffset);
-      std::fprintf(stderr, "%s: encodingSize=%u typeInfoPtrPtr=%p typeInfoPtr=%p\n", kPersonality,
-                   t.encodingSize, static_cast<const void *>(t.typeInfoPtrPtr),
-                   reinterpret_cast<void *>(t.typeInfoPtr));
-      std::fprintf(stderr, "%s: typeInfo=%s\n", kPersonality,
-                   orNull(reinterpret_cast<const char *>(t.typeInfoPtr)));
+      trace<line::typeEntry>(t.encodingSize, t.typeInfoPtrPtr,
+                             reinterpret_cast<void *>(t.typeInfoPtr));
+      trace<line::typeInfo>(reinterpret_cast<const char *>(t.typeInfoPtr));
       // Identity, not text: another string with the same name is another type.
       if (t.typeInfoPtr == 0 || t.typeInfoPtr == typeinfo) {
-        std::fprintf(stderr, "%s: matching action found\n", kPersonality);
+        trace<line::matchingAction>();
         return true;
       }
     }
@@ -46,7 +41,7 @@ bool chainCatches(const lsda_header &h, const uint8_t *actionEntry, uintptr_t ty
     if (nextEntry == nullptr)
       return false;
     if (nextEntry == revisitMark)
-      fatal(kPersonality, "(nextEntry != revisitMark) && \"Action chain does not end\"");
+      fatal<line::actionChainLoop>();
     if (++stepsSinceMark == markInterval) {
       revisitMark = nextEntry;
       markInterval *= 2;
@@ -61,7 +56,7 @@ bool chainCatches(const lsda_header &h, const uint8_t *actionEntry, uintptr_t ty
 lsda_result scanExceptionTable(const uint8_t *lsda, uintptr_t pcOffset, uintptr_t typeinfo) {
   const lsda_header h = readLsdaHeader(lsda);
   if (h.hasTypeTable)
-    std::fprintf(stderr, "%s: classInfo=%p\n", kPersonality, reinterpret_cast<void *>(h.classInfo));
+    trace<line::classInfo>(reinterpret_cast<void *>(h.classInfo));
 
   const lsda_result none{lsda_result::noCallSite, 0, h.hasLpStart, h.lpStart};
   // Records are written even past the pc: the trace shows every record up
@@ -69,11 +64,11 @@ lsda_result scanExceptionTable(const uint8_t *lsda, uintptr_t pcOffset, uintptr_
   const uint8_t *callSitePtr = h.callSiteTableStart;
   while (callSitePtr < h.callSiteTableEnd) {
     const call_site_record r = readCallSite(&callSitePtr, h.callSiteEncoding);
-    std::fprintf(stderr, "%s: call site (start=+%p, len=%d, landingPad=+%p, actionValue=%d)\n",
-                 kPersonality, reinterpret_cast<void *>(r.start), static_cast<int>(r.length),
-                 reinterpret_cast<void *>(r.landingPad), static_cast<int>(r.actionValue));
+    // len and actionValue print as printf's %d of their low 32 bits.
+    trace<line::callSite>(reinterpret_cast<void *>(r.start), static_cast<int>(r.length),
+                          reinterpret_cast<void *>(r.landingPad), static_cast<int>(r.actionValue));
     if (r.landingPad == 0) {
-      std::fprintf(stderr, "%s: no landing pad, skipping\n", kPersonality);
+      trace<line::noLandingPad>();
       // A table with an lpStart may be one fragment of a split function, whose
       // call-site table runs on into the next fragment's header (lsda.h).  LLVM
       // covers every throwing call of a fragment with a record of that
@@ -85,12 +80,11 @@ lsda_result scanExceptionTable(const uint8_t *lsda, uintptr_t pcOffset, uintptr_
     if (!callSiteCovers(r, pcOffset))
       continue;
 
-    std::fprintf(stderr, "%s: => call site matches pc\n", kPersonality);
+    trace<line::callSiteMatches>();
     bool exceptionMatched = false;
     if (r.actionValue != 0) {
       const uint8_t *actionEntry = firstAction(h, r.actionValue);
-      std::fprintf(stderr, "%s: actionEntry=%p\n", kPersonality,
-                   static_cast<const void *>(actionEntry));
+      trace<line::actionEntry>(actionEntry);
       exceptionMatched = chainCatches(h, actionEntry, typeinfo);
     }
     return {exceptionMatched ? lsda_result::handler : lsda_result::noHandler, r.landingPad,

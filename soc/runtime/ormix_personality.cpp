@@ -2,12 +2,11 @@
 // the glue between compiled code, the in-flight exception object and the
 // platform unwinder (the level-1 _Unwind_* interface of libgcc_s).
 //
-// Every step is traced on stderr, one fprintf per line, so that each line
-// reaches the unbuffered stream in one write.
+// Every step is traced on stderr, one line each (trace.h).
 #include "ormix_personality.h"
 
 #include <cstddef>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "exception_table.h"
@@ -15,14 +14,9 @@
 
 namespace {
 
-constexpr const char kRaise[] = "__ormix_raise";
-constexpr const char kReraise[] = "__ormix_reraise";
-constexpr const char kCleanup[] = "__ormix_cleanup";
-constexpr const char kUncaught[] = "__ormix_uncaught_exception";
-using ormix::kPersonality;
-
-constexpr const char kNeedException[] =
-    "(inflight.ormix.typeinfo != 0) && \"Need an exception to reraise\"";
+using ormix::fatal;
+using ormix::line;
+using ormix::trace;
 
 // The one exception object of the process: zero at load, overwritten by
 // every raise, never freed.
@@ -51,7 +45,7 @@ ormix_raised_exception *asRaised(_Unwind_Exception *header) {
 
 // exception_cleanup, run by _Unwind_DeleteException: empties the payload.
 void __ormix_cleanup(_Unwind_Reason_Code /*reason*/, _Unwind_Exception *exc) {
-  std::fprintf(stderr, "%s: ===> cleanup\n", kCleanup);
+  trace<line::cleanup>();
   std::memset(&asRaised(exc)->ormix, 0, sizeof(ormix_exception));
 }
 
@@ -70,8 +64,7 @@ _Unwind_Reason_Code __ormix_uncaught_exception(int /*version*/, _Unwind_Action a
   // the previous frame's there, which would name the wrong function.
   const uintptr_t funcStart = (actions & _UA_END_OF_STACK) ? 0 : _Unwind_GetRegionStart(context);
   const uintptr_t pcOffset = pc - funcStart;
-  std::fprintf(stderr, "%s: ===> uncaught (pc=%p+%p)\n", kUncaught,
-               reinterpret_cast<void *>(funcStart), reinterpret_cast<void *>(pcOffset));
+  trace<line::uncaught>(reinterpret_cast<void *>(funcStart), reinterpret_cast<void *>(pcOffset));
 
   // An ip of 0 is no frame.  Past the capacity the innermost frames are
   // kept; the unwinding itself goes on, so the cleanups of outer frames
@@ -83,10 +76,10 @@ _Unwind_Reason_Code __ormix_uncaught_exception(int /*version*/, _Unwind_Action a
   }
 
   if (actions & _UA_END_OF_STACK) {
-    std::fprintf(stderr, "%s: end of stack\n", kUncaught);
+    trace<line::uncaughtEndOfStack>();
     __ormix_terminate(&exc->ormix, exc->backtrace, exc->backtrace_size);
   }
-  std::fprintf(stderr, "%s: continue\n", kUncaught);
+  trace<line::uncaughtContinue>();
   return _URC_NO_REASON;
 }
 
@@ -96,15 +89,14 @@ extern "C" {
 
 // Not inlined into __ormix_reraise, so every throw shows the same frame.
 __attribute__((noinline)) void __ormix_raise(const ormix_exception *ormix_exn) {
-  std::fprintf(stderr, "%s: ===> raise (name=%s, msg=%s, params=[%lld,%lld,%lld])\n", kRaise,
-               ormix::orNull(ormix_exn->name), ormix::orNull(ormix_exn->message),
-               static_cast<long long>(ormix_exn->param[0]),
-               static_cast<long long>(ormix_exn->param[1]),
-               static_cast<long long>(ormix_exn->param[2]));
+  trace<line::raise>(ormix_exn->name, ormix_exn->message,
+                     static_cast<long long>(ormix_exn->param[0]),
+                     static_cast<long long>(ormix_exn->param[1]),
+                     static_cast<long long>(ormix_exn->param[2]));
   // A zero type means "no exception": a catch-all would take it, and the
   // first cleanup pad on the way would then fail for the raiser's mistake.
   if (ormix_exn->typeinfo == 0)
-    ormix::fatal(kRaise, "(ormix_exn->typeinfo != 0) && \"Cannot raise an exception without a type\"");
+    fatal<line::raiseWithoutType>();
 
   // A re-raise passes &inflight.ormix itself: the copy must allow overlap.
   std::memmove(&inflight.ormix, ormix_exn, sizeof(ormix_exception));
@@ -116,27 +108,27 @@ __attribute__((noinline)) void __ormix_raise(const ormix_exception *ormix_exn) {
   // Returns only when the search phase found no handler.
   const _Unwind_Reason_Code result = _Unwind_RaiseException(&inflight.unwind);
   if (result != _URC_END_OF_STACK)
-    ormix::fatal(kRaise, "(result == _URC_END_OF_STACK) && \"Unexpected error during unwinding\"");
+    fatal<line::raiseUnwindError>();
 
   _Unwind_ForcedUnwind(&inflight.unwind, __ormix_uncaught_exception, nullptr);
-  ormix::fatal(kRaise, "_Unwind_ForcedUnwind should not return");
+  fatal<line::raiseForcedUnwindReturned>();
 }
 
 void __ormix_reraise(void) {
   if (inflight.handled) {
     // Caught, and the handler throws it again: a fresh search from here.
-    std::fprintf(stderr, "%s: ===> reraise\n", kReraise);
+    trace<line::reraise>();
     // The cleanup callback may have emptied the payload since; a zero
     // payload means "no exception" and is never thrown.
     if (inflight.ormix.typeinfo == 0)
-      ormix::fatal(kReraise, kNeedException);
+      fatal<line::reraiseWithoutException>();
     __ormix_raise(&inflight.ormix);
   }
   // A landing pad that did not catch: carry on with the interrupted
   // cleanup-phase or forced unwinding.
-  std::fprintf(stderr, "%s: ===> resume\n", kReraise);
+  trace<line::resume>();
   if (inflight.ormix.typeinfo == 0)
-    ormix::fatal(kReraise, kNeedException);
+    fatal<line::reraiseWithoutException>();
   _Unwind_Resume(&inflight.unwind);
   std::abort();
 }
@@ -145,32 +137,29 @@ _Unwind_Reason_Code __ormix_personality(int /*version*/, _Unwind_Action actions,
                                         uint64_t exceptionClass,
                                         _Unwind_Exception *exceptionObject,
                                         _Unwind_Context *context) {
-  std::fprintf(stderr, "%s: ===> entry (actions =%s%s%s%s; class=%08lx; object=%p, context=%p)\n",
-               kPersonality, (actions & _UA_SEARCH_PHASE) ? " search" : "",
-               (actions & _UA_CLEANUP_PHASE) ? " cleanup" : "",
-               (actions & _UA_HANDLER_FRAME) ? " handler" : "",
-               (actions & _UA_FORCE_UNWIND) ? " force-unwind" : "",
-               static_cast<unsigned long>(exceptionClass), static_cast<void *>(exceptionObject),
-               static_cast<void *>(context));
+  trace<line::entry>((actions & _UA_SEARCH_PHASE) ? " search" : "",
+                     (actions & _UA_CLEANUP_PHASE) ? " cleanup" : "",
+                     (actions & _UA_HANDLER_FRAME) ? " handler" : "",
+                     (actions & _UA_FORCE_UNWIND) ? " force-unwind" : "",
+                     static_cast<unsigned long>(exceptionClass), exceptionObject, context);
   if (exceptionClass != ORMIX_EXCEPTION_CLASS)
-    ormix::fatal(kPersonality,
-                 "(exceptionClass == ORMIX_EXCEPTION_CLASS) && \"Foreign exceptions are not supported\"");
+    fatal<line::foreignException>();
 
   ormix_raised_exception *exc = asRaised(exceptionObject);
-  std::fprintf(stderr, "%s: => exception name=%s\n", kPersonality, ormix::orNull(exc->ormix.name));
+  trace<line::exceptionName>(exc->ormix.name);
 
   const uint8_t *lsda = static_cast<const uint8_t *>(_Unwind_GetLanguageSpecificData(context));
   if (lsda == nullptr)
     return _URC_CONTINUE_UNWIND;
-  std::fprintf(stderr, "%s: lsda=%p\n", kPersonality, static_cast<const void *>(lsda));
+  trace<line::lsda>(lsda);
 
   // The ip is a return address, one past the call: step back into the call
   // so that a call ending its range (or its function) is looked up right.
   const uintptr_t pc = _Unwind_GetIP(context) - 1;
   const uintptr_t funcStart = _Unwind_GetRegionStart(context);
   const uintptr_t pcOffset = pc - funcStart;
-  std::fprintf(stderr, "%s: => pc=%p (%p+%p)\n", kPersonality, reinterpret_cast<void *>(pc),
-               reinterpret_cast<void *>(funcStart), reinterpret_cast<void *>(pcOffset));
+  trace<line::pc>(reinterpret_cast<void *>(pc), reinterpret_cast<void *>(funcStart),
+                  reinterpret_cast<void *>(pcOffset));
 
   const ormix::lsda_result found = ormix::scanExceptionTable(lsda, pcOffset, exc->ormix.typeinfo);
   if (found.outcome == ormix::lsda_result::noCallSite)
@@ -178,16 +167,16 @@ _Unwind_Reason_Code __ormix_personality(int /*version*/, _Unwind_Action actions,
 
   if (actions & _UA_SEARCH_PHASE) {
     if (found.outcome == ormix::lsda_result::handler) {
-      std::fprintf(stderr, "%s: => handler found\n", kPersonality);
+      trace<line::handlerFound>();
       return _URC_HANDLER_FOUND;
     }
-    std::fprintf(stderr, "%s: => handler not found\n", kPersonality);
+    trace<line::handlerNotFound>();
     return _URC_CONTINUE_UNWIND;
   }
 
   // Cleanup phase or forced unwinding: enter the pad whether or not a clause
   // matched; a pad that does not finish the exception calls __ormix_reraise.
-  std::fprintf(stderr, "%s: => jumping to landing pad\n", kPersonality);
+  trace<line::jumpToLandingPad>();
   if (actions & _UA_HANDLER_FRAME)
     exc->handled = 1;
   _Unwind_SetGR(context, __builtin_eh_return_data_regno(0), reinterpret_cast<uintptr_t>(exc));
