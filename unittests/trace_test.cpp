@@ -24,42 +24,33 @@
 #include <string>
 #include <vector>
 
-// The test binary's own write and writev, in front of libc's: on fd 2 they
-// can fail with EINTR a few times, or take only a few bytes a call, as the
-// kernel may when a signal arrives.
+// The writer's kernel in this binary (it is built with
+// ORMIX_TRACE_KERNEL_WRITEV naming this function): on fd 2 a call can fail
+// with EINTR a few times, or take only a few bytes, as the kernel may when
+// a signal arrives.  Returns the bytes written or -errno, as the system
+// call does.
 namespace kernel {
 int interruptions = 0; // calls left to fail with EINTR
 size_t takeAtMost = 0;  // bytes a call, 0 for all
 } // namespace kernel
 
-extern "C" ssize_t write(int fd, const void *data, size_t size) {
+extern "C" ssize_t ormix_test_kernel_writev(int fd, const struct iovec *iov, int count) {
   if (fd == 2 && kernel::interruptions > 0) {
     --kernel::interruptions;
-    errno = EINTR;
-    return -1;
+    return -EINTR;
   }
-  if (fd == 2 && kernel::takeAtMost != 0)
-    size = std::min(size, kernel::takeAtMost);
-  return syscall(SYS_write, fd, data, size);
-}
-
-extern "C" ssize_t writev(int fd, const struct iovec *iov, int count) {
-  if (fd == 2 && kernel::interruptions > 0) {
-    --kernel::interruptions;
-    errno = EINTR;
-    return -1;
-  }
+  std::vector<struct iovec> head(iov, iov + count);
   if (fd == 2 && kernel::takeAtMost != 0) {
     // The first takeAtMost bytes of the pieces.
-    std::vector<struct iovec> head;
+    head.clear();
     size_t left = kernel::takeAtMost;
     for (int i = 0; i < count && left > 0; ++i) {
       head.push_back({iov[i].iov_base, std::min(iov[i].iov_len, left)});
       left -= head.back().iov_len;
     }
-    return syscall(SYS_writev, fd, head.data(), static_cast<int>(head.size()));
   }
-  return syscall(SYS_writev, fd, iov, count);
+  const long written = syscall(SYS_writev, fd, head.data(), static_cast<int>(head.size()));
+  return written < 0 ? -errno : written;
 }
 
 namespace {

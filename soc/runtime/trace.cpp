@@ -12,6 +12,7 @@
 
 #include <emmintrin.h>
 #include <stdio_ext.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -203,14 +204,36 @@ char *putHex08(char *p, uint64_t v) {
 // one after the last.
 constexpr size_t kMaxPieces = 2 * kMaxArgs + 1;
 
+// writev(2) made here, not through libc's symbol: a compiled program may
+// well name a function of its own `write` or `writev`, and a call through
+// the library's PLT would land in it (stdio's own writes are not
+// interposable either).  Returns the bytes written or -errno.
+#ifndef ORMIX_TRACE_KERNEL_WRITEV
+ssize_t kernelWritev(int fd, const iovec *iov, int count) {
+  long result;
+  asm volatile("syscall"
+               : "=a"(result)
+               : "0"(static_cast<long>(SYS_writev)), "D"(static_cast<long>(fd)), "S"(iov),
+                 "d"(static_cast<long>(count))
+               : "rcx", "r11", "memory");
+  return result;
+}
+#else
+// The unit tests put their own kernel here, one that interrupts and cuts
+// writes short.
+extern "C" ssize_t ORMIX_TRACE_KERNEL_WRITEV(int fd, const iovec *iov, int count);
+ssize_t kernelWritev(int fd, const iovec *iov, int count) {
+  return ORMIX_TRACE_KERNEL_WRITEV(fd, iov, count);
+}
+#endif
+
 // One write of the pieces on stderr's descriptor.  The kernel may take less
 // (a signal, a full non-blocking pipe); the rest then follows, as stdio
 // would write it.  A failing descriptor loses the line, as with fprintf.
 void writePieces(int fd, iovec *iov, int count) {
   for (;;) {
-    const ssize_t written = count == 1 ? ::write(fd, iov->iov_base, iov->iov_len)
-                                       : ::writev(fd, iov, count);
-    if (written < 0 && errno == EINTR)
+    const ssize_t written = kernelWritev(fd, iov, count);
+    if (written == -EINTR)
       continue;
     if (written <= 0)
       return;
