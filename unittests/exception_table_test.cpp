@@ -259,6 +259,31 @@ TEST(CallSiteTable, RecordWithoutLandingPadIsSkipped) {
                          kMatches);
 }
 
+// An absolute landing-pad base in the header, with call-site fields in a
+// fixed-width format: the decided record's landing pad counts from it.
+TEST(CallSiteTable, LandingPadBaseWithFixedWidthFields) {
+  const Lsda lsda = assemble([](Writer &w) {
+    w.u8(DW_EH_PE_absptr);
+    w.fixed<uint64_t>(0x4000);
+    w.u8(DW_EH_PE_omit);
+    w.u8(DW_EH_PE_udata4);
+    w.uleb(w.distance("callSites", "actions"));
+    w.label("callSites");
+    callSite(w, 0x0, 0x10, 0x60, nullptr, DW_EH_PE_udata4);
+    callSite(w, 0x10, 0x10, 0x70, nullptr, DW_EH_PE_udata4);
+    w.label("actions");
+  });
+  const Scan s = scan(lsda, 0x18, kTypeA);
+  EXPECT_EQ(s.outcome, lsda_result::noHandler);
+  EXPECT_EQ(s.landingPad, 0x70u);
+  EXPECT_TRUE(s.result.hasLpStart);
+  EXPECT_EQ(s.result.lpStart, 0x4000u);
+  EXPECT_EQ(ormix::landingPadAddress(s.result, 0x10000), 0x4070u);
+  EXPECT_EQ(s.trace, line("call site (start=+(nil), len=16, landingPad=+0x60, actionValue=0)") +
+                         line("call site (start=+0x10, len=16, landingPad=+0x70, actionValue=0)") +
+                         kMatches);
+}
+
 // lpStart in the header, then no type table and uleb128 call sites running
 // from "callSites" to "actions".  `lpStartEncoding` absptr: `lpStart` as
 // written; sdata4|pcrel: `lpStart` is the distance from the field.
