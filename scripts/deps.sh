@@ -16,6 +16,7 @@ ORMIX_DEPS_TEST=(
   "/usr/lib/llvm-14/bin/llvm-readelf llvm-14"
   "/usr/include/gtest/gtest.h libgtest-dev"
   "pkg-config pkgconf"
+  "/usr/lib/llvm-14/lib/libunwind.so.1 libunwind-14"
 )
 ORMIX_DEPS_VALGRIND=("valgrind valgrind")
 ORMIX_DEPS_LIBUNWIND=("/usr/lib/llvm-14/lib/libunwind.so.1 libunwind-14")

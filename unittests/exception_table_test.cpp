@@ -175,12 +175,13 @@ struct Scan {
   lsda_result::outcome_t outcome;
   uintptr_t landingPad;
   std::string trace;
+  lsda_result result;
 };
 
 Scan scan(const Lsda &lsda, uintptr_t pcOffset, const void *type) {
   testing::internal::CaptureStderr();
   const lsda_result r = ormix::scanExceptionTable(lsda.data(), pcOffset, id(type));
-  return {r.outcome, r.landingPad, testing::internal::GetCapturedStderr()};
+  return {r.outcome, r.landingPad, testing::internal::GetCapturedStderr(), r};
 }
 
 // One trace line of the personality, formatted as the library formats it.
@@ -258,9 +259,9 @@ TEST(CallSiteTable, RecordWithoutLandingPadIsSkipped) {
                          kMatches);
 }
 
-// A landing-pad base in the header is read past and not added to the pads;
-// call-site fields in a fixed-width format.
-TEST(CallSiteTable, LandingPadBaseIsIgnored) {
+// An absolute landing-pad base in the header, with call-site fields in a
+// fixed-width format: the decided record's landing pad counts from it.
+TEST(CallSiteTable, LandingPadBaseWithFixedWidthFields) {
   const Lsda lsda = assemble([](Writer &w) {
     w.u8(DW_EH_PE_absptr);
     w.fixed<uint64_t>(0x4000);
@@ -275,9 +276,130 @@ TEST(CallSiteTable, LandingPadBaseIsIgnored) {
   const Scan s = scan(lsda, 0x18, kTypeA);
   EXPECT_EQ(s.outcome, lsda_result::noHandler);
   EXPECT_EQ(s.landingPad, 0x70u);
+  EXPECT_TRUE(s.result.hasLpStart);
+  EXPECT_EQ(s.result.lpStart, 0x4000u);
+  EXPECT_EQ(ormix::landingPadAddress(s.result, 0x10000), 0x4070u);
   EXPECT_EQ(s.trace, line("call site (start=+(nil), len=16, landingPad=+0x60, actionValue=0)") +
                          line("call site (start=+0x10, len=16, landingPad=+0x70, actionValue=0)") +
                          kMatches);
+}
+
+// lpStart in the header, then no type table and uleb128 call sites running
+// from "callSites" to "actions".  `lpStartEncoding` absptr: `lpStart` as
+// written; sdata4|pcrel: `lpStart` is the distance from the field.
+void headerWithLpStart(Writer &w, uint8_t lpStartEncoding, int64_t lpStart) {
+  w.u8(lpStartEncoding);
+  w.label("lpStartField");
+  if (lpStartEncoding == DW_EH_PE_absptr)
+    w.fixed<uint64_t>(static_cast<uint64_t>(lpStart));
+  else
+    w.fixed<int32_t>(static_cast<int32_t>(lpStart));
+  w.u8(DW_EH_PE_omit);
+  w.u8(DW_EH_PE_uleb128);
+  w.uleb(w.distance("callSites", "actions"));
+  w.label("callSites");
+}
+
+// The pad base the decided record's landing pad is counted from: the
+// region start without an lpStart; with one, lpStart, whatever it holds (0
+// is a base like any other, not "absent"), absolute or pc-relative.
+TEST(CallSiteTable, LandingPadBase) {
+  const uintptr_t funcStart = 0x10000;
+  const Lsda omitted = assemble([](Writer &w) {
+    header(w, DW_EH_PE_omit);
+    callSite(w, 0x10, 0x10, 0x70, nullptr);
+    w.label("actions");
+  });
+  const Lsda absolute = assemble([](Writer &w) {
+    headerWithLpStart(w, DW_EH_PE_absptr, 0x4000);
+    callSite(w, 0x10, 0x10, 0x70, nullptr);
+    w.label("actions");
+  });
+  const Lsda zero = assemble([](Writer &w) {
+    headerWithLpStart(w, DW_EH_PE_absptr, 0);
+    callSite(w, 0x10, 0x10, 0x70, nullptr);
+    w.label("actions");
+  });
+  const Lsda pcrel = assemble([](Writer &w) {
+    headerWithLpStart(w, DW_EH_PE_pcrel | DW_EH_PE_sdata4, -0x2000);
+    callSite(w, 0x10, 0x10, 0x70, nullptr);
+    w.label("actions");
+  });
+  const uintptr_t pcrelBase = reinterpret_cast<uintptr_t>(pcrel.addr("lpStartField")) - 0x2000;
+  const struct {
+    const char *name;
+    const Lsda &lsda;
+    bool hasLpStart;
+    uintptr_t lpStart;
+    uintptr_t pad;
+  } cases[] = {
+      {"omitted", omitted, false, 0, funcStart + 0x70},
+      {"absolute", absolute, true, 0x4000, 0x4070},
+      {"absolute zero", zero, true, 0, 0x70},
+      {"pcrel", pcrel, true, pcrelBase, pcrelBase + 0x70},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const Scan s = scan(c.lsda, 0x18, kTypeA);
+    EXPECT_EQ(s.outcome, lsda_result::noHandler);
+    EXPECT_EQ(s.landingPad, 0x70u);
+    EXPECT_EQ(s.result.hasLpStart, c.hasLpStart);
+    EXPECT_EQ(s.result.lpStart, c.lpStart);
+    EXPECT_EQ(ormix::landingPadAddress(s.result, funcStart), c.pad);
+    EXPECT_EQ(s.trace, line("call site (start=+0x10, len=16, landingPad=+0x70, actionValue=0)") +
+                           kMatches);
+  }
+}
+
+// A function split over sections has a header per fragment, each naming an
+// lpStart, and a fragment's call-site table runs on over the next ones'
+// headers.  So with an lpStart the first record that covers the pc decides,
+// landing pad or not; without one, a record without landing pad is skipped
+// and a later record may still match.  The records here overlap, which a
+// compiler does not write, to show which one decides.
+TEST(CallSiteTable, WithLpStartTheFirstCoveringRecordDecides) {
+  const auto records = [](Writer &w) {
+    callSite(w, 0x40, 0x10, 0, nullptr);   // covers nothing below: skipped
+    callSite(w, 0x0, 0x20, 0, nullptr);    // covers the pc, no landing pad
+    callSite(w, 0x10, 0x10, 0x70, nullptr);
+    w.label("actions");
+  };
+  const Lsda split = assemble([&](Writer &w) {
+    headerWithLpStart(w, DW_EH_PE_absptr, 0x4000);
+    records(w);
+  });
+  const Lsda whole = assemble([&](Writer &w) {
+    header(w, DW_EH_PE_omit);
+    records(w);
+  });
+  const std::string skipped =
+      line("call site (start=+0x40, len=16, landingPad=+(nil), actionValue=0)") +
+      line("no landing pad, skipping") +
+      line("call site (start=+(nil), len=32, landingPad=+(nil), actionValue=0)") +
+      line("no landing pad, skipping");
+  const std::string third = line("call site (start=+0x10, len=16, landingPad=+0x70, actionValue=0)");
+
+  const Scan s = scan(split, 0x18, kTypeA);
+  EXPECT_EQ(s.outcome, lsda_result::noCallSite);
+  EXPECT_EQ(s.landingPad, 0u);
+  EXPECT_TRUE(s.result.hasLpStart);
+  EXPECT_EQ(s.trace, skipped);
+
+  const Scan w = scan(whole, 0x18, kTypeA);
+  EXPECT_EQ(w.outcome, lsda_result::noHandler);
+  EXPECT_EQ(w.landingPad, 0x70u);
+  EXPECT_FALSE(w.result.hasLpStart);
+  EXPECT_EQ(w.trace, skipped + third + kMatches);
+
+  // With an lpStart, a record without landing pad that does not cover the pc
+  // is passed over as before.
+  const Scan later = scan(split, 0x48, kTypeA);
+  EXPECT_EQ(later.outcome, lsda_result::noCallSite);
+  EXPECT_EQ(later.trace, line("call site (start=+0x40, len=16, landingPad=+(nil), actionValue=0)") +
+                             line("no landing pad, skipping"));
+  const Scan past = scan(split, 0x20, kTypeA);
+  EXPECT_EQ(past.outcome, lsda_result::noCallSite);
+  EXPECT_EQ(past.trace, skipped + third);
 }
 
 // --- Action chains and the type table ----------------------------------------
@@ -452,6 +574,46 @@ TEST(ActionChainDeathTest, NegativeFilterIsFatal) {
       {
         withoutCoreDump();
         ormix::scanExceptionTable(lsda.data(), 0x8, id(kTypeB));
+      },
+      testing::KilledBySignal(SIGABRT), testing::Matcher<const std::string &>(expected));
+}
+
+// A chain that runs into a loop it did not start in: A -> B -> C -> B.  The
+// walk writes each record it reads until it notices the loop, then the fatal
+// line.
+TEST(ActionChainDeathTest, ChainComingBackIsFatal) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const Lsda lsda = assemble([](Writer &w) {
+    header(w, DW_EH_PE_absptr);
+    callSite(w, 0x0, 0x10, 0x40, "A");
+    w.label("actions");
+    action(w, "A", 0, "B");
+    action(w, "B", 1, "C");
+    action(w, "C", 2, "B");
+    w.fixed<uint64_t>(id(kTypeC)); // entry 2
+    w.fixed<uint64_t>(id(kTypeB)); // entry 1
+    w.label("classInfo");
+  });
+  const std::string b =
+      line("typeInfoOffset=0x1 actionOffset=%p", lsda.actionOffset("B", "C")) +
+      line("encodingSize=8 typeInfoPtrPtr=%p typeInfoPtr=%p", lsda.addr("classInfo"),
+           static_cast<const void *>(kTypeB)) +
+      line("typeInfo=TypeB");
+  const std::string c =
+      line("typeInfoOffset=0x2 actionOffset=%p", lsda.actionOffset("C", "B")) +
+      line("encodingSize=8 typeInfoPtrPtr=%p typeInfoPtr=%p", lsda.addr("classInfo", -8),
+           static_cast<const void *>(kTypeC)) +
+      line("typeInfo=TypeC");
+  const std::string expected =
+      line("classInfo=%p", lsda.addr("classInfo")) +
+      line("call site (start=+(nil), len=16, landingPad=+0x40, actionValue=1)") + kMatches +
+      line("actionEntry=%p", lsda.addr("A")) +
+      line("typeInfoOffset=(nil) actionOffset=%p", lsda.actionOffset("A", "B")) + b + c +
+      "__ormix_personality fatal: (nextEntry != revisitMark) && \"Action chain does not end\"\n";
+  EXPECT_EXIT(
+      {
+        withoutCoreDump();
+        ormix::scanExceptionTable(lsda.data(), 0x8, id(kTypeA));
       },
       testing::KilledBySignal(SIGABRT), testing::Matcher<const std::string &>(expected));
 }

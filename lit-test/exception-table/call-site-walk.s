@@ -21,6 +21,7 @@
 
 # OUT:      walk_pad_zero: right landing pad caught ValueError
 # OUT-NEXT: walk_boundary: right landing pad caught ValueError
+# OUT-NEXT: walk_top_start: right landing pad caught ValueError
 # OUT-EMPTY:
 
 # ERR:      __ormix_raise: ===> raise (name=ValueError, msg=bad data, params=[1,2,3])
@@ -81,6 +82,36 @@
 # ERR-NEXT: __ormix_personality: actionEntry=0x[[#%x,LSDA1+0xd]]
 # ERR-NEXT: __ormix_personality: typeInfoOffset=0x1 actionOffset=(nil)
 # ERR-NEXT: __ormix_personality: encodingSize=4 typeInfoPtrPtr=0x[[#%x,LSDA1+0x14]] typeInfoPtr={{0x[0-9a-f]+}}
+# ERR-NEXT: __ormix_personality: typeInfo=ValueError
+# ERR-NEXT: __ormix_personality: matching action found
+# ERR-NEXT: __ormix_personality: => jumping to landing pad
+
+# ERR-NEXT: __ormix_raise: ===> raise (name=ValueError, msg=bad data, params=[1,2,3])
+# ERR-NEXT: __ormix_personality: ===> entry (actions = search; class=4f524d584f524d58; object={{0x[0-9a-f]+}}, context={{0x[0-9a-f]+}})
+# ERR-NEXT: __ormix_personality: => exception name=ValueError
+# ERR-NEXT: __ormix_personality: lsda=0x[[#%x,LSDA2:]]
+# ERR-NEXT: __ormix_personality: => pc={{0x[0-9a-f]+}} ({{0x[0-9a-f]+}}+0xc)
+# ERR-NEXT: __ormix_personality: classInfo=0x[[#%x,LSDA2+0x1c]]
+# ERR-NEXT: __ormix_personality: call site (start=+0xfffffffffffffff0, len=32, landingPad=+0x30, actionValue=1)
+# ERR-NEXT: __ormix_personality: call site (start=+0x1, len=12, landingPad=+0x10, actionValue=1)
+# ERR-NEXT: __ormix_personality: => call site matches pc
+# ERR-NEXT: __ormix_personality: actionEntry=0x[[#%x,LSDA2+0x16]]
+# ERR-NEXT: __ormix_personality: typeInfoOffset=0x1 actionOffset=(nil)
+# ERR-NEXT: __ormix_personality: encodingSize=4 typeInfoPtrPtr=0x[[#%x,LSDA2+0x1c]] typeInfoPtr={{0x[0-9a-f]+}}
+# ERR-NEXT: __ormix_personality: typeInfo=ValueError
+# ERR-NEXT: __ormix_personality: matching action found
+# ERR-NEXT: __ormix_personality: => handler found
+# ERR-NEXT: __ormix_personality: ===> entry (actions = cleanup handler; class=4f524d584f524d58; object={{0x[0-9a-f]+}}, context={{0x[0-9a-f]+}})
+# ERR-NEXT: __ormix_personality: => exception name=ValueError
+# ERR-NEXT: __ormix_personality: lsda=0x[[#%x,LSDA2]]
+# ERR-NEXT: __ormix_personality: => pc={{0x[0-9a-f]+}} ({{0x[0-9a-f]+}}+0xc)
+# ERR-NEXT: __ormix_personality: classInfo=0x[[#%x,LSDA2+0x1c]]
+# ERR-NEXT: __ormix_personality: call site (start=+0xfffffffffffffff0, len=32, landingPad=+0x30, actionValue=1)
+# ERR-NEXT: __ormix_personality: call site (start=+0x1, len=12, landingPad=+0x10, actionValue=1)
+# ERR-NEXT: __ormix_personality: => call site matches pc
+# ERR-NEXT: __ormix_personality: actionEntry=0x[[#%x,LSDA2+0x16]]
+# ERR-NEXT: __ormix_personality: typeInfoOffset=0x1 actionOffset=(nil)
+# ERR-NEXT: __ormix_personality: encodingSize=4 typeInfoPtrPtr=0x[[#%x,LSDA2+0x1c]] typeInfoPtr={{0x[0-9a-f]+}}
 # ERR-NEXT: __ormix_personality: typeInfo=ValueError
 # ERR-NEXT: __ormix_personality: matching action found
 # ERR-NEXT: __ormix_personality: => jumping to landing pad
@@ -150,7 +181,36 @@
 	.long	.LValueError.DW.stub-.Ltmp14
 .Lttbase1:                              # lsda+0x14: classInfo
 
-	main_calling walk_pad_zero, walk_boundary
+# ---- a start near the top of the address range ----
+	catching_function walk_top_start, .Lexception2, .Lright.top_start, .Lwrong.top_start
+
+	.section	.gcc_except_table,"a",@progbits
+	.p2align	2
+.Lexception2:                           # lsda
+	.byte	255                             # @LPStart Encoding = omit
+	.byte	155                             # @TType Encoding = indirect pcrel sdata4
+	.uleb128 .Lttbase2-.Lttbaseref2
+.Lttbaseref2:
+	.byte	1                               # Call site Encoding = uleb128
+	.uleb128 .Lcst_end2-.Lcst_begin2
+.Lcst_begin2:                           # lsda+0x5
+	.uleb128 0xfffffffffffffff0             # 16 below zero, 32 long -> wrong pad
+	.uleb128 0x20
+	.uleb128 .Lwalk_top_start.wrong_pad-.Lwalk_top_start.begin
+	.byte	1
+	.uleb128 .Lwalk_top_start.call-.Lwalk_top_start.begin  # the call -> right pad
+	.uleb128 .Lwalk_top_start.ret-.Lwalk_top_start.call
+	.uleb128 .Lwalk_top_start.pad-.Lwalk_top_start.begin
+	.byte	1
+.Lcst_end2:                             # lsda+0x16: action table
+	.byte	1                               # >> Action Record 1 <<: Catch TypeInfo 1
+	.byte	0                               #   No further actions
+	.p2align	2
+.Ltmp24:                                # TypeInfo 1
+	.long	.LValueError.DW.stub-.Ltmp24
+.Lttbase2:                              # lsda+0x1c: classInfo
+
+	main_calling walk_pad_zero, walk_boundary, walk_top_start
 
 	ormix_payload .LValueError
 
@@ -163,3 +223,7 @@
 	.asciz	"walk_boundary: right landing pad caught %s\n"
 .Lwrong.boundary:
 	.asciz	"walk_boundary: wrong landing pad caught %s\n"
+.Lright.top_start:
+	.asciz	"walk_top_start: right landing pad caught %s\n"
+.Lwrong.top_start:
+	.asciz	"walk_top_start: wrong landing pad caught %s\n"

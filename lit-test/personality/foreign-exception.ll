@@ -39,10 +39,22 @@ define void @raise_foreign(i64 %class) noinline {
 }
 
 ; A catch-all around the call: the personality refuses the exception before
-; it looks at any table.  With an argument the class is a small number.
+; it looks at any table.  The argument's first letter picks the class:
+; 's' a small number, 'v' one whose vendor half is ours (ORMX, then "C++\0"),
+; 'l' one whose language half is ours ("GNUC", then ORMX); without an
+; argument, 0x0102030405060708.
 define i32 @main(i32 %argc, i8** %argv) personality i8* bitcast (i32 (...)* @__ormix_personality to i8*) {
-  %small = icmp sgt i32 %argc, 1
-  %class = select i1 %small, i64 4660, i64 72623859790382856
+  %last = add i32 %argc, -1
+  %last.idx = sext i32 %last to i64
+  %arg.slot = getelementptr i8*, i8** %argv, i64 %last.idx
+  %arg = load i8*, i8** %arg.slot
+  %letter = load i8, i8* %arg
+  %small = icmp eq i8 %letter, 115
+  %vendor = icmp eq i8 %letter, 118
+  %language = icmp eq i8 %letter, 108
+  %c1 = select i1 %small, i64 4660, i64 72623859790382856
+  %c2 = select i1 %vendor, i64 5715715918565944064, i64 %c1
+  %class = select i1 %language, i64 5138137972458278232, i64 %c2
   invoke void @raise_foreign(i64 %class) to label %ok unwind label %lpad
 ok:
   ret i32 0
@@ -50,6 +62,13 @@ lpad:
   %lp = landingpad { i8*, i8* } catch i8* null
   ret i32 2
 }
+
+; The class is compared whole, all 64 bits: sharing one half with ours does
+; not make an exception ours.
+; RUN: %expect-signal SIGABRT %t.O0 vendor 2> %t.O0.vendor.err | count 0
+; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -DCLASS=4f524d58432b2b00 < %t.O0.vendor.err
+; RUN: %expect-signal SIGABRT %t.O0 language 2> %t.O0.language.err | count 0
+; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -DCLASS=474e55434f524d58 < %t.O0.language.err
 
 ; ERR:      foreign object [[OBJ:0x[0-9a-f]+]]
 ; ERR-NEXT: __ormix_personality: ===> entry (actions = search; class=[[CLASS]]; object=[[OBJ]], context={{0x[0-9a-f]+}})

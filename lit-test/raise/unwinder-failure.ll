@@ -15,17 +15,16 @@
 @Msg = private unnamed_addr constant [8 x i8] c"nowhere\00"
 @File = private unnamed_addr constant [8 x i8] c"lost.om\00"
 
-; _URC_CONTINUE_UNWIND (8) in the search phase when @failPhase2 is set,
-; otherwise _URC_FATAL_PHASE1_ERROR (3); _URC_FATAL_PHASE2_ERROR (2) in
-; every other phase.
-@failPhase2 = global i1 false
+; @searchCode in the search phase: _URC_FATAL_PHASE1_ERROR (3),
+; _URC_CONTINUE_UNWIND (8) or _URC_HANDLER_FOUND (6); _URC_FATAL_PHASE2_ERROR
+; (2) in every other phase.
+@searchCode = global i32 3
 define i32 @broken_personality(i32 %version, i32 %actions, i64 %class, i8* %exn, i8* %ctx) {
   %search = and i32 %actions, 1
   %is.search = icmp ne i32 %search, 0
   br i1 %is.search, label %search.phase, label %other
 search.phase:
-  %pass = load i1, i1* @failPhase2
-  %code = select i1 %pass, i32 8, i32 3
+  %code = load i32, i32* @searchCode
   ret i32 %code
 other:
   ret i32 2
@@ -45,12 +44,29 @@ lpad:
   unreachable
 }
 
+; The argument's first letter: 'f' (forced) or 'h' (handler).
 define i32 @main(i32 %argc, i8** %argv) {
-  %forced = icmp sgt i32 %argc, 1
-  store i1 %forced, i1* @failPhase2
+  %has.arg = icmp sgt i32 %argc, 1
+  br i1 %has.arg, label %arg, label %run
+arg:
+  %slot = getelementptr i8*, i8** %argv, i64 1
+  %word = load i8*, i8** %slot
+  %letter = load i8, i8* %word
+  %forced = icmp eq i8 %letter, 102
+  %code = select i1 %forced, i32 8, i32 6
+  store i32 %code, i32* @searchCode
+  br label %run
+run:
   call void @guarded()
   ret i32 0
 }
+
+; With the argument "handler" the personality finds a handler in the search
+; and fails the cleanup phase that follows, so _Unwind_RaiseException
+; returns _URC_FATAL_PHASE2_ERROR: any code but end of stack is fatal there,
+; with the same line.
+; RUN: %expect-signal SIGABRT %t handler 2> %t.err | count 0
+; RUN: FileCheck %s --check-prefix=PHASE1 --match-full-lines < %t.err
 
 ; PHASE1:      __ormix_raise: ===> raise (name=LostError, msg=nowhere, params=[0,0,0])
 ; PHASE1-NEXT: __ormix_raise fatal: (result == _URC_END_OF_STACK) && "Unexpected error during unwinding"

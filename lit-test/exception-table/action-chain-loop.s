@@ -1,0 +1,135 @@
+# Action chains that never end: a record whose actionOffset leads back to a
+# record the walk already visited.  No compiler writes one; a table damaged
+# that way would keep the walk going round forever, so the personality stops
+# with its fatal line once the chain comes back, and the process aborts.  It
+# notices within a few turns of the loop, in the search phase, before any
+# landing pad runs.
+#   loop_self  one record, catch IndexError, whose actionOffset (-1) points
+#              at its own start: one record's lines, then the fatal line.
+#   loop_ring  (with an argument) three records A -> B -> C -> A: a cleanup
+#              marker, catch IndexError, catch KeyError; the chain goes
+#              round twice before it is caught.
+# The exception is a ValueError, which no clause names.
+#
+# RUN: %ormixcc %s -o %t -I %S/Inputs
+# RUN: %expect-signal SIGABRT %t 2> %t.self.err | count 0
+# RUN: FileCheck %s --check-prefixes=ERR,SELF --match-full-lines < %t.self.err
+# RUN: %expect-signal SIGABRT %t ring 2> %t.ring.err | count 0
+# RUN: FileCheck %s --check-prefixes=ERR,RING --match-full-lines < %t.ring.err
+
+# ERR:       __ormix_raise: ===> raise (name=ValueError, msg=bad data, params=[1,2,3])
+# ERR-NEXT:  __ormix_personality: ===> entry (actions = search; class=4f524d584f524d58; object={{0x[0-9a-f]+}}, context={{0x[0-9a-f]+}})
+# ERR-NEXT:  __ormix_personality: => exception name=ValueError
+# ERR-NEXT:  __ormix_personality: lsda=0x[[#%x,LSDA:]]
+# ERR-NEXT:  __ormix_personality: => pc={{0x[0-9a-f]+}} ({{0x[0-9a-f]+}}+0xc)
+
+# SELF-NEXT: __ormix_personality: classInfo=0x[[#%x,LSDA+0x10]]
+# SELF-NEXT: __ormix_personality: call site (start=+0x1, len=12, landingPad=+0x10, actionValue=1)
+# SELF-NEXT: __ormix_personality: => call site matches pc
+# SELF-NEXT: __ormix_personality: actionEntry=0x[[#%x,LSDA+0x9]]
+# SELF-NEXT: __ormix_personality: typeInfoOffset=0x1 actionOffset=0xffffffffffffffff
+# SELF-NEXT: __ormix_personality: encodingSize=4 typeInfoPtrPtr=0x[[#%x,LSDA+0x10]] typeInfoPtr={{0x[0-9a-f]+}}
+# SELF-NEXT: __ormix_personality: typeInfo=IndexError
+# SELF-NEXT: __ormix_personality fatal: (nextEntry != revisitMark) && "Action chain does not end"
+# SELF-EMPTY:
+
+# RING-NEXT: __ormix_personality: classInfo=0x[[#%x,LSDA+0x18]]
+# RING-NEXT: __ormix_personality: call site (start=+0x1, len=12, landingPad=+0x10, actionValue=1)
+# RING-NEXT: __ormix_personality: => call site matches pc
+# RING-NEXT: __ormix_personality: actionEntry=0x[[#%x,LSDA+0x9]]
+# RING-NEXT: __ormix_personality: typeInfoOffset=(nil) actionOffset=0x1
+# RING-NEXT: __ormix_personality: typeInfoOffset=0x1 actionOffset=0x1
+# RING-NEXT: __ormix_personality: encodingSize=4 typeInfoPtrPtr=0x[[#%x,LSDA+0x18]] typeInfoPtr={{0x[0-9a-f]+}}
+# RING-NEXT: __ormix_personality: typeInfo=IndexError
+# RING-NEXT: __ormix_personality: typeInfoOffset=0x2 actionOffset=0xfffffffffffffffb
+# RING-NEXT: __ormix_personality: encodingSize=4 typeInfoPtrPtr=0x[[#%x,LSDA+0x14]] typeInfoPtr={{0x[0-9a-f]+}}
+# RING-NEXT: __ormix_personality: typeInfo=KeyError
+# RING-NEXT: __ormix_personality: typeInfoOffset=(nil) actionOffset=0x1
+# RING-NEXT: __ormix_personality: typeInfoOffset=0x1 actionOffset=0x1
+# RING-NEXT: __ormix_personality: encodingSize=4 typeInfoPtrPtr=0x[[#%x,LSDA+0x18]] typeInfoPtr={{0x[0-9a-f]+}}
+# RING-NEXT: __ormix_personality: typeInfo=IndexError
+# RING-NEXT: __ormix_personality: typeInfoOffset=0x2 actionOffset=0xfffffffffffffffb
+# RING-NEXT: __ormix_personality: encodingSize=4 typeInfoPtrPtr=0x[[#%x,LSDA+0x14]] typeInfoPtr={{0x[0-9a-f]+}}
+# RING-NEXT: __ormix_personality: typeInfo=KeyError
+# RING-NEXT: __ormix_personality fatal: (nextEntry != revisitMark) && "Action chain does not end"
+# RING-EMPTY:
+
+	.include "common.s"                     # the payload, type names, function shapes
+
+# ---- one record pointing at itself ----
+	catching_function loop_self, .Lexception0, .Lpad
+
+	.section	.gcc_except_table,"a",@progbits
+	.p2align	2
+.Lexception0:                           # lsda
+	.byte	255                             # @LPStart Encoding = omit
+	.byte	27                              # @TType Encoding = pcrel sdata4
+	.uleb128 .Lttbase0-.Lttbaseref0
+.Lttbaseref0:
+	.byte	1                               # Call site Encoding = uleb128
+	.uleb128 .Lcst_end0-.Lcst_begin0
+.Lcst_begin0:                           # lsda+0x5
+	.uleb128 .Lloop_self.call-.Lloop_self.begin
+	.uleb128 .Lloop_self.ret-.Lloop_self.call
+	.uleb128 .Lloop_self.pad-.Lloop_self.begin
+	.byte	1                               # On action: 1
+.Lcst_end0:                             # lsda+0x9: action table
+.Lself:
+	.sleb128 1                              # Catch TypeInfo 1
+.Lself.next:
+	.sleb128 .Lself-.Lself.next             #   Continue to itself (-1)
+	.p2align	2
+	.long	.LIndexError-.                  # TypeInfo 1
+.Lttbase0:                              # lsda+0x10: classInfo
+
+# ---- three records in a ring ----
+	catching_function loop_ring, .Lexception1, .Lpad
+
+	.section	.gcc_except_table,"a",@progbits
+	.p2align	2
+.Lexception1:                           # lsda
+	.byte	255                             # @LPStart Encoding = omit
+	.byte	27                              # @TType Encoding = pcrel sdata4
+	.uleb128 .Lttbase1-.Lttbaseref1
+.Lttbaseref1:
+	.byte	1                               # Call site Encoding = uleb128
+	.uleb128 .Lcst_end1-.Lcst_begin1
+.Lcst_begin1:                           # lsda+0x5
+	.uleb128 .Lloop_ring.call-.Lloop_ring.begin
+	.uleb128 .Lloop_ring.ret-.Lloop_ring.call
+	.uleb128 .Lloop_ring.pad-.Lloop_ring.begin
+	.byte	1                               # On action: A (1)
+.Lcst_end1:                             # lsda+0x9: action table
+.LringA:                                # T+0
+	.sleb128 0                              # Cleanup
+.LringA.next:
+	.sleb128 .LringB-.LringA.next           #   Continue to B (+1)
+.LringB:                                # T+2
+	.sleb128 1                              # Catch TypeInfo 1
+.LringB.next:
+	.sleb128 .LringC-.LringB.next           #   Continue to C (+1)
+.LringC:                                # T+4
+	.sleb128 2                              # Catch TypeInfo 2
+.LringC.next:
+	.sleb128 .LringA-.LringC.next           #   Continue to A (-5)
+	.p2align	2
+	.long	.LKeyError-.                    # TypeInfo 2
+	.long	.LIndexError-.                  # TypeInfo 1
+.Lttbase1:                              # lsda+0x18: classInfo
+
+# main calls loop_self, or loop_ring when it has an argument.
+	ormix_main_begin
+	cmpl	$1, %edi
+	jg	.Lmain.ring
+	callq	loop_self
+	jmp	.Lmain.done
+.Lmain.ring:
+	callq	loop_ring
+.Lmain.done:
+	ormix_main_end
+
+	ormix_payload .LValueError
+
+	.section	.rodata.str1.1,"aMS",@progbits,1
+.Lpad:
+	.asciz	"landing pad caught %s\n"
