@@ -275,7 +275,8 @@ Plan readPlan(Input &in) {
   p.lengthHigh = in.below(16) == 15 ? 1 + in.byte() : 0;
 
   const bool hasTypes = p.ttypeEncoding != kOmit;
-  const unsigned nTypes = hasTypes ? in.below(13) : 0;
+  // Sometimes more than 63 entries, whose filters take two bytes.
+  const unsigned nTypes = !hasTypes ? 0 : in.below(8) == 7 ? in.below(100) : in.below(13);
   for (unsigned i = 0; i < nTypes; ++i) {
     PlannedType t;
     const unsigned c = in.below(kNameCount + 2);
@@ -303,7 +304,7 @@ Plan readPlan(Input &in) {
     else if (hasTypes)
       a.filter = nTypes ? 1 + in.below(nTypes) : 0;
     else
-      a.filter = 1 + in.below(4); // no type table: every entry reads as a catch-all
+      a.filter = 1 + static_cast<int64_t>(in.number() >> 2); // no type table: all catch-alls
     a.next = -1;
     if (in.below(3) != 0) {
       std::vector<int> lower;
@@ -321,17 +322,19 @@ Plan readPlan(Input &in) {
   // Call sites, sorted by start: each after a gap past the previous one,
   // sometimes overlapping it, rarely anywhere.
   const unsigned nSites = in.below(17);
-  uint64_t cursor = in.number();
+  uint64_t cursor = in.number(), previousStart = cursor;
   for (unsigned i = 0; i < nSites; ++i) {
     PlannedCallSite s;
     const unsigned kind = in.below(16);
     if (kind == 15) {
       s.start = in.number();
+    } else if (kind == 14) {
+      s.start = previousStart + in.below(4); // inside the previous record, as a rule
     } else {
-      if (kind != 14)
-        cursor += in.below(3) == 0 ? in.number() : in.below(4);
+      cursor += in.below(3) == 0 ? in.number() : in.below(4);
       s.start = cursor;
     }
+    previousStart = s.start;
     s.length = in.below(8) == 7 ? in.number() : 1 + in.below(32);
     cursor = s.start + s.length;
     s.landingPad = in.below(4) == 3 ? 0 : in.number() + 1;
