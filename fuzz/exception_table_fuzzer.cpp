@@ -169,11 +169,14 @@ private:
 // --- The arena --------------------------------------------------------------------
 
 constexpr size_t kArenaSize = 1 << 16;
-constexpr size_t kTableRegion = 0;      // the table, up to 4 KiB
-constexpr size_t kTableCapacity = 4096;
-constexpr size_t kSlotRegion = 4096;    // 8-byte slots of the indirect values
+// The largest table a plan can ask for is under 5 KiB and takes fewer than
+// 350 slots; every distance from a table field to a slot or a name stays
+// below 32 KiB.
+constexpr size_t kTableRegion = 0;      // the table, at 0 to 7 bytes in
+constexpr size_t kTableCapacity = 16384 - 8;
+constexpr size_t kSlotRegion = 16384;   // 8-byte slots of the indirect values
 constexpr size_t kSlotCount = 512;
-constexpr size_t kNameRegion = 8192;    // the near type names
+constexpr size_t kNameRegion = 20480;   // the near type names
 constexpr size_t kNameStride = 16;
 
 // Type identities: near names live in the arena, reachable in every
@@ -288,7 +291,7 @@ Plan readPlan(Input &in) {
   // Action records: a record's next record has a lower rank, so every chain
   // ends; the records are laid out in index order, so chains run forward and
   // backward, and share their tails.
-  const unsigned nActions = in.below(17);
+  const unsigned nActions = in.below(8) == 7 ? in.below(65) : in.below(17);
   std::vector<unsigned> rank(nActions);
   for (unsigned i = 0; i < nActions; ++i)
     rank[i] = i;
@@ -306,13 +309,18 @@ Plan readPlan(Input &in) {
     else
       a.filter = 1 + static_cast<int64_t>(in.number() >> 2); // no type table: all catch-alls
     a.next = -1;
-    if (in.below(3) != 0) {
-      std::vector<int> lower;
+    const unsigned link = in.below(6);
+    if (link == 5) {
+      // The record one rank down, so that some chains grow long.
       for (unsigned j = 0; j < nActions; ++j)
-        if (rank[j] < rank[i])
-          lower.push_back(static_cast<int>(j));
-      if (!lower.empty())
-        a.next = lower[in.below(static_cast<unsigned>(lower.size()))];
+        if (rank[j] + 1 == rank[i])
+          a.next = static_cast<int>(j);
+    } else if (link != 0 && link != 1 && rank[i] > 0) {
+      // Any record of a lower rank.
+      unsigned pick = in.below(rank[i]);
+      for (unsigned j = 0; j < nActions && a.next < 0; ++j)
+        if (rank[j] < rank[i] && pick-- == 0)
+          a.next = static_cast<int>(j);
     }
     a.padFilter = in.lebPadding();
     a.padNext = in.lebPadding();
@@ -407,31 +415,32 @@ public:
   // Padded LEB128: the extra groups carry the sign (or zero) bits, which a
   // reader shifts in above the value or, past bit 63, drops.
   void leb(uint64_t v, bool isSigned, unsigned padding) {
-    std::vector<uint8_t> groups;
+    uint8_t groups[32]; // ten for the value, the rest padding
+    size_t n = 0;
     if (isSigned) {
       int64_t s = static_cast<int64_t>(v);
       for (;;) {
         const uint8_t g = s & 0x7F;
         s >>= 7;
-        groups.push_back(g);
+        groups[n++] = g;
         if ((s == 0 && !(g & 0x40)) || (s == -1 && (g & 0x40)))
           break;
       }
     } else {
       do {
-        groups.push_back(v & 0x7F);
+        groups[n++] = v & 0x7F;
         v >>= 7;
       } while (v);
     }
     const size_t k = layout_.lebWidths.size();
-    size_t width = groups.size() + padding;
+    size_t width = n + padding;
     if (k < previous_.lebWidths.size() && previous_.lebWidths[k] > width)
       width = previous_.lebWidths[k];
-    const uint8_t fill = isSigned && (groups.back() & 0x40) ? 0x7F : 0x00;
-    while (groups.size() < width)
-      groups.push_back(fill);
-    for (size_t i = 0; i < groups.size(); ++i)
-      u8(static_cast<uint8_t>(groups[i] | (i + 1 < groups.size() ? 0x80 : 0)));
+    const uint8_t fill = isSigned && (groups[n - 1] & 0x40) ? 0x7F : 0x00;
+    while (n < width)
+      groups[n++] = fill;
+    for (size_t i = 0; i < n; ++i)
+      u8(static_cast<uint8_t>(groups[i] | (i + 1 < n ? 0x80 : 0)));
     layout_.lebWidths.push_back(static_cast<unsigned>(width));
   }
   void uleb(uint64_t v, unsigned padding) { leb(v, false, padding); }
