@@ -2,7 +2,7 @@
 # machine.  As root on Debian the missing packages are installed; anywhere
 # else the script stops and names them.
 
-# command-or-file  Debian package
+# command, file or file pattern  Debian package
 ORMIX_DEPS_BUILD=(
   "cmake cmake"
   "ninja ninja-build"
@@ -17,6 +17,7 @@ ORMIX_DEPS_TEST=(
   "/usr/include/gtest/gtest.h libgtest-dev"
   "pkg-config pkgconf"
   "/usr/lib/llvm-14/lib/libunwind.so.1 libunwind-14"
+  "/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a libclang-rt-14-dev"
 )
 ORMIX_DEPS_VALGRIND=("valgrind valgrind")
 ORMIX_DEPS_LIBUNWIND=("/usr/lib/llvm-14/lib/libunwind.so.1 libunwind-14")
@@ -24,7 +25,7 @@ ORMIX_DEPS_BENCH=("/usr/include/benchmark/benchmark.h libbenchmark-dev")
 
 ormix_have() {
   case "$1" in
-    /*) [ -e "$1" ] ;;
+    /*) compgen -G "$1" >/dev/null ;; # a path, or a pattern of paths
     *) command -v "$1" >/dev/null 2>&1 ;;
   esac
 }
