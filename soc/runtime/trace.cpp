@@ -333,9 +333,15 @@ char *putConversions(line_output &out, char *p, const uint64_t *args, std::index
 // One function per line: its pieces, their lengths and its conversions are
 // constants there, so a line is a few moves and its numbers.  The callers
 // are in the other files, and writeLine below is what makes every one of
-// them here; noipa keeps each as it stands (GCC would otherwise replace some
-// with clones only writeLine can call).
-template <line L> __attribute__((noipa)) void writeLineOf(const uint64_t *args) {
+// them here: `used` keeps each one emitted even where it is inlined into
+// writeLine, and GCC's noipa keeps each as it stands (GCC would otherwise
+// replace some with clones only writeLine can call).
+#if defined(__clang__)
+#define ORMIX_LINE_FUNCTION __attribute__((used, noinline))
+#else
+#define ORMIX_LINE_FUNCTION __attribute__((used, noipa))
+#endif
+template <line L> ORMIX_LINE_FUNCTION void writeLineOf(const uint64_t *args) {
   constexpr const compiled_line &c = kCompiled.lines[static_cast<size_t>(L)];
   line_output out;
   char *p = copyPiece(out.buffer, kCompiled.pool + c.start, c.pieceEnd[0] - c.start);
