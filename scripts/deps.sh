@@ -16,6 +16,8 @@ ORMIX_DEPS_TEST=(
   "/usr/lib/llvm-14/bin/llvm-readelf llvm-14"
   "/usr/include/gtest/gtest.h libgtest-dev"
   "pkg-config pkgconf"
+  "/usr/include/elfutils/libdw.h libdw-dev"
+  "/usr/include/libelf.h libelf-dev"
 )
 ORMIX_DEPS_VALGRIND=("valgrind valgrind")
 ORMIX_DEPS_BENCH=("/usr/include/benchmark/benchmark.h libbenchmark-dev")

@@ -13,7 +13,7 @@ namespace {
 // What one address field of a line is.
 enum class field {
   object,      // data of a module (the library's exception object)
-  stack,       // left as it is
+  stack,       // [stack] on the main thread's stack, else as it is
   lsda,        // starts a table: F:LSDA
   code,        // pc
   funcStart,   // the frame's region start
@@ -77,6 +77,7 @@ void trace_annotator::record(const std::string &text) {
   if (text[0] == 'H') {
     // A new process image: what was loaded before is gone.
     modules_.clear();
+    stackLow_ = stackHigh_ = 0;
     haveLsda_ = haveFuncStart_ = haveLpStart_ = false;
     return;
   }
@@ -84,6 +85,11 @@ void trace_annotator::record(const std::string &text) {
   const uint64_t bias = std::strtoull(text.c_str() + 2, &end, 16);
   if (end == nullptr || *end != ' ')
     return;
+  if (text[0] == 'S') {
+    stackLow_ = bias;
+    stackHigh_ = std::strtoull(end + 1, nullptr, 16);
+    return;
+  }
   if (text[0] == 'L') {
     const bool isMain = end[1] == '1';
     if (end[1] == '\0' || end[2] != ' ')
@@ -187,6 +193,9 @@ std::string trace_annotator::line(const std::string &text) {
         name = code(v);
       break;
     case field::stack:
+      if (v >= stackLow_ && v < stackHigh_)
+        name = "[stack]";
+      break;
     case field::offset:
     case field::uncaughtOffset:
       break;

@@ -49,6 +49,7 @@ private:
 
   bool raw_;
   bool sawModules_ = false;
+  uint64_t stackLow_ = 0, stackHigh_ = 0;
   std::vector<loaded> modules_;
   std::map<std::string, std::unique_ptr<elf_module>> files_;
   std::map<std::string, std::unique_ptr<module_names>> names_;

@@ -10,6 +10,8 @@
  *     L <bias> <main> <path>\0       a module, load bias in hex, main 1 for
  *                                    the program itself
  *     U <bias> <path>\0              the module was unloaded
+ *     S <low> <high>\0               the main thread's stack, as far as
+ *                                    its size limit lets it grow
  *
  * A record is written before anything the module does, so it is in the pipe
  * before any trace line that names the module's addresses.
@@ -27,6 +29,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 static int report_fd = -1;
@@ -99,4 +103,44 @@ unsigned int la_objopen(struct link_map *map, Lmid_t lmid, uintptr_t *cookie) {
 unsigned int la_objclose(uintptr_t *cookie) {
   report('U', (const struct link_map *)*cookie);
   return 0;
+}
+
+/* Once the program's first modules are loaded, before its own code runs:
+ * the stack the unwinder's contexts live on. */
+void la_preinit(uintptr_t *cookie) {
+  (void)cookie;
+  if (report_fd < 0)
+    return;
+  int maps = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+  if (maps < 0)
+    return;
+  char buf[8192];
+  size_t used = 0;
+  unsigned long low = 0, high = 0;
+  for (;;) {
+    ssize_t n = read(maps, buf + used, sizeof buf - 1 - used);
+    if (n <= 0)
+      break;
+    used += (size_t)n;
+    buf[used] = '\0';
+    char *line = buf, *newline;
+    while ((newline = strchr(line, '\n')) != NULL) {
+      *newline = '\0';
+      if (strstr(line, "[stack]") != NULL)
+        sscanf(line, "%lx-%lx", &low, &high);
+      line = newline + 1;
+    }
+    used = strlen(line);
+    memmove(buf, line, used);
+  }
+  close(maps);
+  if (high == 0)
+    return;
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < high &&
+      high - limit.rlim_cur < low)
+    low = high - limit.rlim_cur;
+  char record[64];
+  int n = snprintf(record, sizeof record, "S %lx %lx", low, high);
+  send_record(record, (size_t)n + 1);
 }

@@ -259,7 +259,7 @@ table_listing readTables(module_names &names) {
                            std::to_string(t.callSiteTableLength));
         // A fragment's records end where the next fragment's header starts.
         const uint8_t *recordsEnd = f.h.callSiteTableEnd;
-        if (k + 1 < group.size() && group[k + 1]->lsda > f.h.callSiteTableStart &&
+        if (k + 1 < group.size() && group[k + 1]->lsda >= f.h.callSiteTableStart &&
             group[k + 1]->lsda < recordsEnd)
           recordsEnd = group[k + 1]->lsda;
         const uint8_t *cursor = f.h.callSiteTableStart;
