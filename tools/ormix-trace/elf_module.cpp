@@ -106,7 +106,7 @@ elf_module::~elf_module() {
     munmap(placeholders_, placeholdersSize_);
 }
 
-std::string elf_module::sectionAt(uint64_t vaddr, uint64_t *sectionStart, uint64_t *sectionEnd) {
+std::string elf_module::sectionAt(uint64_t vaddr, uint64_t *sectionStart, uint64_t *sectionEnd, bool *code) {
   size_t shstrndx = 0;
   if (elf_getshdrstrndx(elf_, &shstrndx) != 0)
     return {};
@@ -119,6 +119,8 @@ std::string elf_module::sectionAt(uint64_t vaddr, uint64_t *sectionStart, uint64
         *sectionStart = sh.sh_addr;
       if (sectionEnd)
         *sectionEnd = sh.sh_addr + (sh.sh_type == SHT_NOBITS ? 0 : sh.sh_size);
+      if (code)
+        *code = (sh.sh_flags & SHF_EXECINSTR) != 0;
       const char *name = elf_strptr(elf_, shstrndx, sh.sh_name);
       return name ? name : "";
     }
@@ -307,15 +309,25 @@ bool elf_module::buildImage() {
 
 std::optional<std::string> elf_module::stringAt(uint64_t vaddr) {
   uint64_t start = 0, end = 0;
-  if (image() == nullptr || sectionAt(vaddr, &start, &end).empty() || vaddr >= end)
+  bool code = false;
+  if (image() == nullptr || sectionAt(vaddr, &start, &end, &code).empty() || code || vaddr >= end)
     return std::nullopt;
+  // Printable ASCII and well-formed UTF-8, up to a NUL inside the section.
   std::string text;
+  unsigned continuation = 0;
   for (uint64_t a = vaddr; a < end; ++a) {
     const uint8_t c = *imageAt(a);
-    if (c == 0)
+    if (continuation > 0) {
+      if ((c & 0xC0) != 0x80)
+        return std::nullopt;
+      --continuation;
+    } else if (c == 0) {
       return text.empty() ? std::nullopt : std::optional<std::string>(text);
-    if (c < 0x20 || c == 0x7f)
+    } else if (c >= 0xC2 && c <= 0xF4) {
+      continuation = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+    } else if (c < 0x20 || c >= 0x7f) {
       return std::nullopt;
+    }
     text += static_cast<char>(c);
   }
   return std::nullopt;

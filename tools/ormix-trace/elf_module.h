@@ -55,8 +55,10 @@ public:
 
   place lookup(uint64_t vaddr);
   std::optional<source_line> sourceLine(uint64_t vaddr);
-  // The allocated section holding vaddr, or empty.
-  std::string sectionAt(uint64_t vaddr, uint64_t *sectionStart = nullptr, uint64_t *sectionEnd = nullptr);
+  // The allocated section holding vaddr, or empty; its file-backed end, and
+  // whether it holds code.
+  std::string sectionAt(uint64_t vaddr, uint64_t *sectionStart = nullptr, uint64_t *sectionEnd = nullptr,
+                        bool *code = nullptr);
 
   // The loaded image: the segments' bytes at vaddr + imageBias() in this
   // process, with the dynamic relocations applied as if the module had been
@@ -76,8 +78,8 @@ public:
   // The symbol a relocated word at vaddr refers to, if a relocation names one.
   const std::string *relocationSymbol(uint64_t vaddr) const;
 
-  // The NUL-terminated string at vaddr in the image, if there is one that
-  // ends within its section and contains only printable characters.
+  // The NUL-terminated string at vaddr in the image, if there is one: not in
+  // code, ending within its section, printable ASCII or UTF-8.
   std::optional<std::string> stringAt(uint64_t vaddr);
 
   const std::vector<frame_description> &frames();
