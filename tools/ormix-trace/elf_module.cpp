@@ -162,15 +162,36 @@ place elf_module::lookup(uint64_t vaddr) {
 }
 
 std::optional<source_line> elf_module::sourceLine(uint64_t vaddr) {
-  Dwfl_Line *line = dwfl_module_getsrc(mod_, vaddr);
-  if (line == nullptr)
-    return std::nullopt;
   source_line result;
-  const char *file = dwfl_lineinfo(line, nullptr, &result.line, &result.column, nullptr, nullptr);
-  if (file == nullptr || result.line == 0)
+  if (Dwfl_Line *line = dwfl_module_getsrc(mod_, vaddr)) {
+    const char *file = dwfl_lineinfo(line, nullptr, &result.line, &result.column, nullptr, nullptr);
+    if (file == nullptr || result.line == 0)
+      return std::nullopt;
+    result.file = file;
+    return result;
+  }
+  // That lookup goes through .debug_aranges, which clang does not write by
+  // default: find the unit whose ranges hold the address instead.
+  Dwarf_Addr bias = 0;
+  Dwarf *dwarf = dwfl_module_getdwarf(mod_, &bias);
+  if (dwarf == nullptr)
     return std::nullopt;
-  result.file = file;
-  return result;
+  Dwarf_Off offset = 0, next = 0;
+  size_t headerSize = 0;
+  while (dwarf_nextcu(dwarf, offset, &next, &headerSize, nullptr, nullptr, nullptr) == 0) {
+    Dwarf_Die cu;
+    if (dwarf_offdie(dwarf, offset + headerSize, &cu) != nullptr && dwarf_haspc(&cu, vaddr - bias) == 1) {
+      Dwarf_Line *line = dwarf_getsrc_die(&cu, vaddr - bias);
+      const char *file = line != nullptr ? dwarf_linesrc(line, nullptr, nullptr) : nullptr;
+      if (file == nullptr || dwarf_lineno(line, &result.line) != 0 || result.line == 0)
+        return std::nullopt;
+      dwarf_linecol(line, &result.column);
+      result.file = file;
+      return result;
+    }
+    offset = next;
+  }
+  return std::nullopt;
 }
 
 bool elf_module::inImage(const void *p, size_t size) const {
