@@ -33,6 +33,10 @@ std::string baseName(const std::string &path) {
 } // namespace
 
 std::string demangle(const char *name) {
+  // A versioned name from a symbol table (memcpy@@GLIBC_2.14) reads as the
+  // name the program uses.
+  if (const char *at = std::strchr(name, '@'); at != nullptr && at != name)
+    return demangle(std::string(name, at).c_str());
   if (name[0] == '_' && name[1] == 'Z') {
     int status = 0;
     char *readable = abi::__cxa_demangle(name, nullptr, nullptr, &status);
