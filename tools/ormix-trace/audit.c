@@ -16,6 +16,7 @@
  * A record is written before anything the module does, so it is in the pipe
  * before any trace line that names the module's addresses.
  *
+ * Before each record the descriptor is checked to still be that pipe.
  * ORMIX_TRACE_FD is "FD:PID": only the process that ormix-trace started
  * reports; any other process that inherits the variable (the program's own
  * children) leaves the descriptor alone, so the auditor writes nothing
@@ -31,11 +32,25 @@
 #include <string.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 static int report_fd = -1;
+static dev_t report_dev;
+static ino_t report_ino;
+
+/* The descriptor is still the tool's pipe: a program may close it and open
+ * a file of its own under the same number, which must not get our records. */
+static int still_ours(void) {
+  struct stat st;
+  return fstat(report_fd, &st) == 0 && st.st_dev == report_dev && st.st_ino == report_ino;
+}
 
 static void send_record(const char *record, size_t size) {
+  if (report_fd < 0 || !still_ours()) {
+    report_fd = -1;
+    return;
+  }
   while (size > 0) {
     ssize_t n = write(report_fd, record, size);
     if (n < 0) {
@@ -60,7 +75,12 @@ unsigned int la_version(unsigned int version) {
   long pid = strtol(end + 1, &end, 10);
   if (*end != '\0' || pid != (long)getpid())
     return 0;
+  struct stat st;
+  if (fstat((int)fd, &st) != 0 || !S_ISFIFO(st.st_mode))
+    return 0;
   report_fd = (int)fd;
+  report_dev = st.st_dev;
+  report_ino = st.st_ino;
   char record[64];
   int n = snprintf(record, sizeof record, "H %ld", pid);
   send_record(record, (size_t)n + 1);

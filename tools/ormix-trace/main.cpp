@@ -112,7 +112,10 @@ int runTraced(bool raw, char **argv) {
   }
   if (pid == 0) {
     dup2(errPipe[1], STDERR_FILENO);
-    const int recordFd = fcntl(recordPipe[1], F_DUPFD, 10); // without close-on-exec
+    // Without close-on-exec, and above the numbers programs tend to pick.
+    int recordFd = fcntl(recordPipe[1], F_DUPFD, 100);
+    if (recordFd < 0)
+      recordFd = fcntl(recordPipe[1], F_DUPFD, 3);
     char spec[64];
     std::snprintf(spec, sizeof spec, "%d:%ld", recordFd, static_cast<long>(getpid()));
     setenv("ORMIX_TRACE_FD", spec, 1);
@@ -166,6 +169,12 @@ int runTraced(bool raw, char **argv) {
         start = newline + 1;
       }
       lines.erase(0, start);
+      // No trace line is this long: pass on what the program writes
+      // without newlines instead of holding it.
+      if (lines.size() > 65536) {
+        out += lines;
+        lines.clear();
+      }
       writeAll(STDERR_FILENO, out);
     }
     drainRecords(recordPipe[0], records, annotator);
