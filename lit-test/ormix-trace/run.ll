@@ -13,6 +13,9 @@
 ; RUN: %expect-exit 1 %ormix-trace -- %t > %t.out 2> %t.err
 ; RUN: FileCheck %s --check-prefix=OUT --match-full-lines < %t.out
 ; RUN: FileCheck %s --check-prefix=ERR --match-full-lines < %t.err
+; Without "--" the first argument that is not an option is the program.
+; RUN: %expect-exit 1 %ormix-trace %t > /dev/null 2> %t.plain
+; RUN: diff %t.err %t.plain
 ; RUN: %expect-exit 1 %ormix-trace --raw -- %t > /dev/null 2> %t.raw
 ; RUN: FileCheck %s --check-prefix=RAW --match-full-lines < %t.raw
 ; RUN: %expect-signal SIGABRT %ormix-trace -- %t filter > %t.abort.out 2> %t.abort.err
@@ -135,4 +138,4 @@ partial:
 ; NEWLINES: {{^}}3{{$}}
 
 ; MISSING: ormix-trace: cannot run {{.*}}missing: No such file or directory
-; USAGE: usage: ormix-trace [--raw] -- PROGRAM [ARGS...]
+; USAGE: usage: ormix-trace [--raw] [--] PROGRAM [ARGS...]

@@ -77,6 +77,8 @@ void trace_annotator::record(const std::string &text) {
   if (text[0] == 'H') {
     // A new process image: what was loaded before is gone.
     modules_.clear();
+    names_.clear();
+    files_.clear(); // an executable's image may be in the way of the next one
     stackLow_ = stackHigh_ = 0;
     haveLsda_ = haveFuncStart_ = haveLpStart_ = false;
     return;

@@ -461,6 +461,9 @@ void elf_module::readFrames() {
       if (*c == 'L') {
         info.lsdaEncoding = encoding;
       } else if (*c == 'R') {
+        // Frame descriptions name their code directly.
+        if (encoding & DW_EH_PE_indirect)
+          return info;
         info.fdeEncoding = encoding;
       } else {
         info.hasPersonality = true;
@@ -516,6 +519,13 @@ void elf_module::readFrames() {
         const cie_info &cie = it->second;
         const uint8_t *p = entry.fde.start;
         frame_description fde;
+        // The start and the length, fixed-width (as linkers write them),
+        // within the entry.
+        if (cie.fdeEncoding == DW_EH_PE_omit || !hasFixedSize(cie.fdeEncoding) ||
+            2u * getEncodingSize(cie.fdeEncoding) > static_cast<size_t>(entry.fde.end - p)) {
+          offset = next;
+          continue;
+        }
         const uintptr_t start = readEncodedPointer(&p, cie.fdeEncoding);
         const uintptr_t range = readEncodedPointer(&p, cie.fdeEncoding & DW_EH_PE_formatMask);
         fde.start = vaddrOf(start);
@@ -526,7 +536,12 @@ void elf_module::readFrames() {
           const uintptr_t length = readULEB128(&p);
           if (cie.lsdaEncoding != DW_EH_PE_omit && length > 0 && p + length <= sectionEnd) {
             const uint8_t *q = p;
-            const uintptr_t lsda = readEncodedPointer(&q, cie.lsdaEncoding);
+            // An indirect pointer's slot must be in the image to be read.
+            const uintptr_t slot = readEncodedPointer(&q, cie.lsdaEncoding & ~DW_EH_PE_indirect);
+            q = p;
+            const bool readable = !(cie.lsdaEncoding & DW_EH_PE_indirect) || slot == 0 ||
+                                  inImage(reinterpret_cast<const void *>(slot), sizeof(uintptr_t));
+            const uintptr_t lsda = readable ? readEncodedPointer(&q, cie.lsdaEncoding) : 0;
             if (lsda != 0)
               fde.lsda = vaddrOf(lsda);
           }

@@ -2,7 +2,7 @@
 // exception-handling trace with names instead of addresses; `ormix-trace
 // lsda` prints (or checks) the exception tables of a program.
 //
-//   ormix-trace [--raw] -- PROGRAM [ARGS...]
+//   ormix-trace [--raw] [--] PROGRAM [ARGS...]
 //   ormix-trace lsda [--check] PROGRAM [FUNCTION...]
 //
 // The program's stdin and stdout are its own, and its exit status (or the
@@ -32,7 +32,7 @@ namespace {
 using namespace ormix_trace;
 
 const char kUsage[] =
-    "usage: ormix-trace [--raw] -- PROGRAM [ARGS...]\n"
+    "usage: ormix-trace [--raw] [--] PROGRAM [ARGS...]\n"
     "       ormix-trace lsda [--check] PROGRAM [FUNCTION...]\n";
 
 volatile pid_t child = 0;
@@ -327,6 +327,8 @@ int main(int argc, char **argv) {
     } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       std::fputs(kUsage, stdout);
       return 0;
+    } else if (argv[i][0] != '-') {
+      break; // the program, without "--"
     } else {
       std::fputs(kUsage, stderr);
       return 2;
