@@ -25,8 +25,8 @@ declare i64 @write(i32, i8*, i64)
 declare i8* @dlopen(i8*, i32)
 
 define i32 @main(i32 %argc, i8** %argv) {
-  %spec = call i8* @getenv(i8* getelementptr ([15 x i8], [15 x i8]* @Variable, i32 0, i32 0))
-  %fd = call i32 @atoi(i8* %spec)
+  %setting = call i8* @getenv(i8* getelementptr ([15 x i8], [15 x i8]* @Variable, i32 0, i32 0))
+  %fd = call i32 @atoi(i8* %setting)
   %arg2 = getelementptr i8*, i8** %argv, i64 2
   %path = load i8*, i8** %arg2
   %file = call i32 (i8*, i32, ...) @open(i8* %path, i32 577, i32 420)   ; O_WRONLY|O_CREAT|O_TRUNC, 0644

@@ -65,12 +65,12 @@ static void send_record(const char *record, size_t size) {
 }
 
 unsigned int la_version(unsigned int version) {
-  const char *spec = getenv("ORMIX_TRACE_FD");
-  if (spec == NULL)
+  const char *setting = getenv("ORMIX_TRACE_FD");
+  if (setting == NULL)
     return 0;
   char *end;
-  long fd = strtol(spec, &end, 10);
-  if (end == spec || *end != ':' || fd < 0)
+  long fd = strtol(setting, &end, 10);
+  if (end == setting || *end != ':' || fd < 0)
     return 0;
   long pid = strtol(end + 1, &end, 10);
   if (*end != '\0' || pid != (long)getpid())

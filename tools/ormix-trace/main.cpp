@@ -116,9 +116,9 @@ int runTraced(bool raw, char **argv) {
     int recordFd = fcntl(recordPipe[1], F_DUPFD, 100);
     if (recordFd < 0)
       recordFd = fcntl(recordPipe[1], F_DUPFD, 3);
-    char spec[64];
-    std::snprintf(spec, sizeof spec, "%d:%ld", recordFd, static_cast<long>(getpid()));
-    setenv("ORMIX_TRACE_FD", spec, 1);
+    char setting[64];
+    std::snprintf(setting, sizeof setting, "%d:%ld", recordFd, static_cast<long>(getpid()));
+    setenv("ORMIX_TRACE_FD", setting, 1);
     const char *audit = getenv("LD_AUDIT");
     const std::string auditors = audit && *audit ? helper + ":" + audit : helper;
     setenv("LD_AUDIT", auditors.c_str(), 1);
