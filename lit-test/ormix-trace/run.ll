@@ -26,6 +26,11 @@
 ; RUN: FileCheck %s --check-prefix=PARTIAL --match-full-lines < %t.partial.err
 ; RUN: wc -l < %t.partial.err | FileCheck %s --check-prefix=NEWLINES
 ;
+; A program the helper cannot go into: its lines stay as they are, and the
+; tool says why.
+; RUN: %{ormix_clang} %S/Inputs/static-line.ll -static -o %t.static
+; RUN: %expect-exit 4 %ormix-trace -- %t.static 2>&1 | FileCheck %s --check-prefix=STATIC --match-full-lines
+;
 ; The tool's own failures: a program that cannot be run, and no program.
 ; RUN: %expect-exit 127 %ormix-trace -- %t.missing 2>&1 | FileCheck %s --check-prefix=MISSING
 ; RUN: %expect-exit 2 %ormix-trace --raw 2>&1 | FileCheck %s --check-prefix=USAGE
@@ -136,6 +141,10 @@ partial:
 ; PARTIAL-NEXT: no newline at end
 ; Three lines of the program's own, and the last one without a newline.
 ; NEWLINES: {{^}}3{{$}}
+
+; STATIC:      __ormix_personality: lsda=0x1234
+; STATIC-NEXT: ormix-trace: the program reported no modules (statically linked, or set-user-ID?): its addresses are left as they are
+; STATIC-EMPTY:
 
 ; MISSING: ormix-trace: cannot run {{.*}}missing: No such file or directory
 ; USAGE: usage: ormix-trace [--raw] [--] PROGRAM [ARGS...]

@@ -172,6 +172,7 @@ std::string trace_annotator::line(const std::string &text) {
     }
   if (format == nullptr)
     return text;
+  sawTraceLine_ = true;
 
   struct replacement {
     size_t at, length;

@@ -30,7 +30,9 @@ public:
   void record(const std::string &text);
   // One line of the program's stderr, without its newline.
   std::string line(const std::string &text);
-  bool sawModules() const { return sawModules_; }
+  // A trace line came while no module was known (the helper was not
+  // loaded: a static or set-user-ID program).
+  bool namedNothing() const { return sawTraceLine_ && !sawModules_; }
 
 private:
   struct loaded {
@@ -49,6 +51,7 @@ private:
 
   bool raw_;
   bool sawModules_ = false;
+  bool sawTraceLine_ = false;
   uint64_t stackLow_ = 0, stackHigh_ = 0;
   std::vector<loaded> modules_;
   std::map<std::string, std::unique_ptr<elf_module>> files_;

@@ -180,6 +180,10 @@ int runTraced(bool raw, char **argv) {
     drainRecords(recordPipe[0], records, annotator);
     if (!lines.empty())
       writeAll(STDERR_FILENO, annotator.line(lines)); // a last line without a newline
+    if (annotator.namedNothing())
+      writeAll(STDERR_FILENO, std::string(lines.empty() ? "" : "\n") +
+                                  "ormix-trace: the program reported no modules (statically linked, or "
+                                  "set-user-ID?): its addresses are left as they are\n");
   }
 
   // stderr is closed, but the program may still run (and load modules).
