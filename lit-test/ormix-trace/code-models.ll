@@ -48,6 +48,7 @@
 ; RUN: FileCheck %s --check-prefix=OUT --match-full-lines < %t.bbs-pic.out
 ; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 -DPAD_MIDDLE=middle.__part.2 -DPAD_MAIN=main.__part.2 < %t.bbs-pic.err
 ; RUN: %ormix-trace lsda --check %t.bbs-pic | FileCheck %s --check-prefix=TABLES
+; RUN: %ormix-trace lsda %t.bbs-pic main | FileCheck %s --check-prefix=SPLIT --match-full-lines
 ;
 ; RUN: llc -O2 -basic-block-sections=all -relocation-model=static %t.full.ll -o %t.bbs-static.s
 ; RUN: %ormixcc %t.bbs-static.s -o %t.bbs-static -no-pie
@@ -109,6 +110,29 @@ lpad:
 ; OUT-EMPTY:
 
 ; TABLES: 2 exception tables, 0 unusable
+
+; main in three fragments: the invoke, the normal return, the landing pad.
+; Each has its header and its own records; the chain and the types are
+; shared.
+; SPLIT:      main:LSDA: exception table of main, in 3 fragments
+; SPLIT-NEXT:   fragment main [main, main+{{0x[0-9a-f]+}})
+; SPLIT-NEXT:     lpStartEncoding=0x10 (pcrel absptr) lpStart=main.__part.2
+; SPLIT-NEXT:     ttypeEncoding=0x9b (indirect pcrel sdata4) classInfo=main:LSDA+[[CI:0x[0-9a-f]+]]
+; SPLIT-NEXT:     callSiteEncoding=0x01 (uleb128) callSiteTableLength={{[0-9]+}}
+; SPLIT-NEXT:     call site 1: [main+{{0x[0-9a-f]+}}, main+{{0x[0-9a-f]+}}) landingPad=main.__part.2+{{0x[0-9a-f]+}} actionValue=[[AV:[0-9]+]]
+; SPLIT-NEXT:   fragment main.__part.1 [main.__part.1, main.__part.1+{{0x[0-9a-f]+}})
+; SPLIT-NEXT:     lpStartEncoding=0x10 (pcrel absptr) lpStart=main.__part.2
+; SPLIT-NEXT:     ttypeEncoding=0x9b (indirect pcrel sdata4) classInfo=main:LSDA+[[CI]]
+; SPLIT-NEXT:     callSiteEncoding=0x01 (uleb128) callSiteTableLength={{[0-9]+}}
+; SPLIT-NEXT:   fragment main.__part.2 [main.__part.2, main.__part.2+{{0x[0-9a-f]+}})
+; SPLIT-NEXT:     lpStartEncoding=0x10 (pcrel absptr) lpStart=main.__part.2
+; SPLIT-NEXT:     ttypeEncoding=0x9b (indirect pcrel sdata4) classInfo=main:LSDA+[[CI]]
+; SPLIT-NEXT:     callSiteEncoding=0x01 (uleb128) callSiteTableLength={{[0-9]+}}
+; SPLIT-NEXT:     call site 1: [main.__part.2, main.__part.2+{{0x[0-9a-f]+}}) no landing pad actionValue=0
+; SPLIT-NEXT:   action [[AV]] at main:LSDA+{{0x[0-9a-f]+}}: catch type 2 &"KeyError" -> catch type 1 &"ValueError"
+; SPLIT-NEXT:   type 1 at main:LSDA+{{0x[0-9a-f]+}}: &"ValueError"
+; SPLIT-NEXT:   type 2 at main:LSDA+{{0x[0-9a-f]+}}: &"KeyError"
+; SPLIT-EMPTY:
 
 ; ERR:      __ormix_raise: ===> raise (name=ValueError, msg=bad data, params=[-1,0,42])
 ; ERR-NEXT: __ormix_personality: ===> entry (actions = search; class=4f524d584f524d58; object=[[OBJ:libormix_support\.so[.0-9]*!.+]], context=[stack])
