@@ -5,10 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <csetjmp>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -16,22 +13,26 @@
 
 namespace {
 
-// Runs `read` in a child process: true if it returned, false if it aborted.
+// Runs `read`: true if it returned, false if it called abort().  The
+// readers abort by raising SIGABRT; a handler jumps back here instead of
+// letting the process end, so every encoding is tried in one process (a
+// fork for each would be slow under valgrind).
+sigjmp_buf aborted;
+
+void backFromAbort(int) { siglongjmp(aborted, 1); }
+
 bool returns(const std::function<void()> &read) {
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const rlimit none = {0, 0};
-    setrlimit(RLIMIT_CORE, &none);
+  struct sigaction action = {}, previous;
+  action.sa_handler = backFromAbort;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGABRT, &action, &previous);
+  volatile bool returned = false;
+  if (sigsetjmp(aborted, 1) == 0) {
     read();
-    _exit(0);
+    returned = true;
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-    return true;
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << "status " << status;
-  return false;
+  sigaction(SIGABRT, &previous, nullptr);
+  return returned;
 }
 
 volatile uintptr_t sink;
