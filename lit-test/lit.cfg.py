@@ -68,4 +68,8 @@ config.substitutions.append(('%ormix_include', os.path.join(os.path.dirname(conf
 config.substitutions.append(('%ormix_build_root', config.ormix_build_root))
 config.substitutions.append(('%{ormix_clang}', '"%s"' % config.ormix_clang))
 config.substitutions.append(('%cmake', '"%s"' % config.ormix_cmake))
+# The trace reader and table dump, where this build has it.
+if config.ormix_trace:
+    config.available_features.add('ormix-trace')
+    config.substitutions.append(('%ormix-trace', '"%s"' % config.ormix_trace))
 config.substitutions.append(('%ormix_lib', os.path.join(config.ormix_libdir, 'libormix_support.so')))

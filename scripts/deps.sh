@@ -13,6 +13,8 @@ ORMIX_DEPS_BUILD=(
 ORMIX_DEPS_TEST=(
   "/usr/lib/llvm-14/bin/FileCheck llvm-14-tools"
   "/usr/lib/llvm-14/build/utils/lit/lit.py llvm-14-tools"
+  "/usr/include/elfutils/libdw.h libdw-dev"
+  "/usr/include/libelf.h libelf-dev"
   "/usr/lib/llvm-14/bin/llvm-readelf llvm-14"
   "/usr/include/gtest/gtest.h libgtest-dev"
   "pkg-config pkgconf"

@@ -1,0 +1,230 @@
+# `ormix-trace lsda --check` names what makes a table unusable for the
+# library, one line per problem, and fails; the dump shows the same problems
+# after each table, and reads nothing it cannot (a table that cannot be read
+# past its header stops there).  One function per problem:
+#   filter          an exception-specification filter in a chain
+#   bad_lpstart     lpStart encoding 0x05: no such format
+#   bad_call_site   call sites relative to the text section (0x23)
+#   pcrel_sites     call sites pc-relative: the reader takes them, but the
+#                   fields are offsets
+#   bad_ttype       type entries in uleb128: no fixed size
+#   not_a_name      type entries that are code, and a record with a null
+#                   first word (as a C++ type_info has), not name strings
+#   overlap         a record that overlaps the one before it
+#   unsorted        a record that starts before the one before it
+#   outside         a record past the end of the function, whose landing
+#                   pad lies outside it too
+#   loop            an action chain that comes back to itself
+#   truncated       a call-site table that runs past the end of the section
+# A function whose FDE names another personality is not listed.  The
+# program is only linked, never run.
+#
+# REQUIRES: ormix-trace
+# RUN: %ormixcc %s -o %t -I %S/../exception-table/Inputs -no-pie
+# RUN: %expect-exit 1 %ormix-trace lsda --check %t | FileCheck %s --match-full-lines
+# RUN: %expect-exit 0 %ormix-trace lsda %t > %t.dump
+# RUN: FileCheck %s --check-prefix=DUMP --match-full-lines < %t.dump
+# RUN: %expect-exit 1 %ormix-trace lsda --check %t overlap unsorted | FileCheck %s --check-prefix=TWO --match-full-lines
+# RUN: %expect-exit 2 %ormix-trace lsda %t other_personality 2>&1 | FileCheck %s --check-prefix=OTHER --match-full-lines
+
+# CHECK:      filter:LSDA: action 1: filter clause (typeInfoOffset=-1): exception specifications are not supported
+# CHECK-NEXT: bad_lpstart:LSDA: lpStartEncoding 0x05 (format 0x5) is not supported
+# CHECK-NEXT: bad_call_site:LSDA: callSiteEncoding 0x23 (textrel udata4) is not supported
+# CHECK-NEXT: pcrel_sites:LSDA: callSiteEncoding 0x1b (pcrel sdata4) makes call-site fields addresses; they are offsets
+# CHECK-NEXT: bad_ttype:LSDA: ttypeEncoding 0x01 (uleb128) is not supported: type entries need a fixed size
+# CHECK-NEXT: not_a_name:LSDA: type 1 at not_a_name:LSDA+0x14 is not a name string: it points to not_a_name
+# CHECK-NEXT: not_a_name:LSDA: type 2 at not_a_name:LSDA+0x10 is not a name string: it points to type_info_like
+# CHECK-NEXT: overlap:LSDA: call site 2 [overlap+0x8, overlap+0x10) overlaps call site 1
+# CHECK-NEXT: unsorted:LSDA: call site 2 [unsorted, unsorted+0x1) starts before call site 1: records are not sorted
+# CHECK-NEXT: outside:LSDA: call site 2: landing pad loop lies outside the function
+# CHECK-NEXT: outside:LSDA: call site 2 [outside+0x80, outside+0x90) runs past the end of outside [outside, outside+0x23)
+# CHECK-NEXT: loop:LSDA: action 1: the action chain does not end
+# CHECK-NEXT: truncated:LSDA: the table runs past the end of its section
+# CHECK-NEXT: 11 exception tables, 11 unusable
+# CHECK-EMPTY:
+
+# DUMP:      filter:LSDA: exception table of filter [filter, filter+0x23)
+# DUMP:        action 1 at filter:LSDA+0x9: filter -1
+# DUMP-NEXT:   unusable: action 1: filter clause (typeInfoOffset=-1): exception specifications are not supported
+# DUMP-EMPTY:
+# DUMP-NEXT: bad_lpstart:LSDA: exception table of bad_lpstart [bad_lpstart, bad_lpstart+0x23)
+# DUMP-NEXT:   unusable: lpStartEncoding 0x05 (format 0x5) is not supported
+# DUMP:      not_a_name:LSDA: exception table of not_a_name [not_a_name, not_a_name+0x23)
+# DUMP:        action 3 at not_a_name:LSDA+0xb: catch type 2 type_info_like -> catch type 1 not_a_name
+# DUMP-NEXT:   type 1 at not_a_name:LSDA+0x14: not_a_name
+# DUMP-NEXT:   type 2 at not_a_name:LSDA+0x10: type_info_like
+# DUMP:      loop:LSDA: exception table of loop [loop, loop+0x23)
+# DUMP:        action 1 at loop:LSDA+0x9: catch type 1 &"ValueError"
+# DUMP-NEXT:   type 1 at loop:LSDA+0xc: &"ValueError"
+# DUMP-NEXT:   unusable: action 1: the action chain does not end
+
+# TWO:      overlap:LSDA: call site 2 [overlap+0x8, overlap+0x10) overlaps call site 1
+# TWO-NEXT: unsorted:LSDA: call site 2 [unsorted, unsorted+0x1) starts before call site 1: records are not sorted
+# TWO-NEXT: 2 exception tables, 2 unusable
+# TWO-EMPTY:
+
+# OTHER: ormix-trace: {{.*}}: no function other_personality with __ormix_personality
+
+	.include "common.s"
+
+	main_calling filter
+	ormix_payload .LValueError
+
+# A table with one record around the raise, its landing pad, and the
+# action chain and type table the test gives.
+.macro table_begin name, cs_encoding=1
+	catching_function \name, .L\name\().lsda, .Lpad
+	.section	.gcc_except_table,"a",@progbits
+	.p2align	2
+.L\name\().lsda:
+	.byte	0xff
+	.byte	0x03                            # udata4
+	.uleb128 .L\name\().types-.L\name\().ref
+.L\name\().ref:
+	.byte	\cs_encoding
+	.uleb128 .L\name\().actions-.L\name\().sites
+.L\name\().sites:
+.endm
+
+.macro first_record name, action=1
+	.uleb128 .L\name\().call-.L\name\().begin
+	.uleb128 .L\name\().ret-.L\name\().call
+	.uleb128 .L\name\().pad-.L\name\().begin
+	.uleb128 \action
+.endm
+
+# ---- filter ----
+	table_begin filter
+	first_record filter
+.Lfilter.actions:
+	.byte	0x7f, 0                         # typeInfoOffset -1
+	.p2align	2
+	.long	.LValueError
+.Lfilter.types:
+
+# ---- bad_lpstart ----
+	catching_function bad_lpstart, .Lbad_lpstart.lsda, .Lpad
+	.section	.gcc_except_table,"a",@progbits
+	.p2align	2
+.Lbad_lpstart.lsda:
+	.byte	0x05
+	.long	0
+	.byte	0xff
+	.byte	0x01
+	.uleb128 0
+
+# ---- bad_call_site ----
+	table_begin bad_call_site, 0x23
+	.long	0, 0, 0
+	.byte	0
+.Lbad_call_site.actions:
+	.p2align	2
+.Lbad_call_site.types:
+
+# ---- pcrel_sites ----
+	table_begin pcrel_sites, 0x1b
+	.long	0, 0, 0
+	.byte	0
+.Lpcrel_sites.actions:
+	.p2align	2
+.Lpcrel_sites.types:
+
+# ---- bad_ttype ----
+	catching_function bad_ttype, .Lbad_ttype.lsda, .Lpad
+	.section	.gcc_except_table,"a",@progbits
+	.p2align	2
+.Lbad_ttype.lsda:
+	.byte	0xff
+	.byte	0x01                            # uleb128
+	.uleb128 1
+	.byte	0x01
+	.uleb128 0
+	.byte	0
+
+# ---- not_a_name ----
+	table_begin not_a_name
+	first_record not_a_name, 3
+.Lnot_a_name.actions:
+	.byte	1, 0                            # 1: type 1, end
+	.byte	2, 0x7d                         # 3: type 2, then 1
+	.p2align	2
+	.long	type_info_like
+	.long	not_a_name
+.Lnot_a_name.types:
+	.section	.rodata,"a",@progbits
+	.p2align	3
+	.type	type_info_like,@object
+type_info_like:
+	.quad	0                               # where a vtable pointer would be
+	.quad	.LValueError
+	.size	type_info_like, 16
+
+# ---- overlap ----
+	table_begin overlap
+	.uleb128 0
+	.uleb128 0xc
+	.uleb128 0
+	.uleb128 0
+	.uleb128 8
+	.uleb128 8
+	.uleb128 0
+	.uleb128 0
+.Loverlap.actions:
+	.p2align	2
+.Loverlap.types:
+
+# ---- unsorted ----
+	table_begin unsorted
+	first_record unsorted, 0
+	.uleb128 0
+	.uleb128 1
+	.uleb128 0
+	.uleb128 0
+.Lunsorted.actions:
+	.p2align	2
+.Lunsorted.types:
+
+# ---- outside ----
+	table_begin outside
+	first_record outside, 0
+	.uleb128 0x80
+	.uleb128 0x10
+	.uleb128 0x30                           # where `loop` starts
+	.uleb128 0
+.Loutside.actions:
+	.p2align	2
+.Loutside.types:
+
+# ---- loop ----
+	table_begin loop
+	first_record loop
+.Lloop.actions:
+	.byte	1, 0x7f                         # back to its own start
+	.p2align	2
+	.long	.LValueError
+.Lloop.types:
+
+# ---- another personality: not listed ----
+	.text
+	.type	other_personality,@function
+other_personality:
+	.cfi_startproc
+	.cfi_personality 0x03, not_a_name
+	.cfi_lsda 0x1b, .Lfilter.lsda
+	retq
+	.cfi_endproc
+	.size	other_personality, .-other_personality
+
+# ---- truncated: the last table of the section ----
+	catching_function truncated, .Ltruncated.lsda, .Lpad
+	.section	.gcc_except_table,"a",@progbits
+	.p2align	2
+.Ltruncated.lsda:
+	.byte	0xff
+	.byte	0xff
+	.byte	0x01
+	.uleb128 200                            # far more than there is
+	.uleb128 0
+
+	.section	.rodata.str1.1,"aMS",@progbits,1
+.Lpad:	.asciz	"caught %s\n"

@@ -1,0 +1,67 @@
+// annotate.h - the trace lines of a running program, with names for their
+// addresses.
+//
+// The library's trace lines (fixed formats, one per step) name code, its
+// exception tables and type identities by address.  The annotator knows
+// where each module of the program was loaded (the audit records) and
+// rewrites each address in its module's notation (names.h); every other
+// byte of the line, and every line that is not one of the library's, stays
+// as it was.  Lines are annotated in the order the program wrote them; the
+// personality's lines after an `lsda=` line are read against that table.
+#ifndef ORMIX_TRACE_ANNOTATE_H
+#define ORMIX_TRACE_ANNOTATE_H
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "names.h"
+
+namespace ormix_trace {
+
+class trace_annotator {
+public:
+  // raw: keep each line as it is and add the names after it.
+  explicit trace_annotator(bool raw) : raw_(raw) {}
+
+  // One record of the audit helper (without its NUL).
+  void record(const std::string &text);
+  // One line of the program's stderr, without its newline.
+  std::string line(const std::string &text);
+  // A trace line came while no module was known (the helper was not
+  // loaded: a static or set-user-ID program).
+  bool namedNothing() const { return sawTraceLine_ && !sawModules_; }
+
+private:
+  struct loaded {
+    uint64_t bias, low, high; // [low, high) at run time
+    std::string path;
+    bool unloaded;
+    module_names *names;
+  };
+  struct located {
+    module_names *names = nullptr;
+    uint64_t vaddr = 0;
+  };
+  located find(uint64_t address);
+  std::string code(uint64_t address);
+  std::string sourceOf(uint64_t address);
+
+  bool raw_;
+  bool sawModules_ = false;
+  bool sawTraceLine_ = false;
+  uint64_t stackLow_ = 0, stackHigh_ = 0;
+  std::vector<loaded> modules_;
+  std::map<std::string, std::unique_ptr<elf_module>> files_;
+  std::map<std::string, std::unique_ptr<module_names>> names_;
+
+  // The personality call being read.
+  bool haveLsda_ = false, haveFuncStart_ = false, haveLpStart_ = false;
+  uint64_t lsda_ = 0, funcStart_ = 0, lpStart_ = 0;
+};
+
+} // namespace ormix_trace
+
+#endif // ORMIX_TRACE_ANNOTATE_H
