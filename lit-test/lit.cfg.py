@@ -52,9 +52,11 @@ else:
 config.available_features.add(config.ormix_unwinder)
 
 # One program in many build modes: tools/matrix holds the table of modes.
-matrix = '"%s" "%s" --unwinder=%s --features=%s --out=%%t' % (
+# With --unwinders=both it runs a program on each unwinder, whatever this
+# run's is, preloading this libunwind for the second.
+matrix = '"%s" "%s" --unwinder=%s --libunwind="%s" --features=%s --out=%%t' % (
     config.ormix_python, os.path.join(tools, 'matrix'), config.ormix_unwinder.upper(),
-    ','.join(sorted(config.available_features)))
+    config.ormix_llvm_libunwind, ','.join(sorted(config.available_features)))
 if config.ormix_valgrind:
     matrix += ' --valgrind "%s"' % config.ormix_valgrind_path
 if config.ormix_libunwind:

@@ -3,10 +3,7 @@
 ; header), with every field as the raiser wrote it, `function` included
 ; (the library never reads it, but carries it).  Both a cleanup pad on the
 ; way and the handler print all eight fields.
-; RUN: %ormixcc %s -o %t.O0 -O0
-; RUN: %expect-exit 0 %t.O0 2> /dev/null | FileCheck %s --match-full-lines
-; RUN: %ormixcc %s -o %t.O2 -O2
-; RUN: %expect-exit 0 %t.O2 2> /dev/null | FileCheck %s --match-full-lines
+; RUN: %matrix --modes=basic --exit=0 --stdout=CHECK --any-stderr %s
 
 @ValueError = private unnamed_addr constant [11 x i8] c"ValueError\00"
 @File = private unnamed_addr constant [10 x i8] c"fields.om\00"

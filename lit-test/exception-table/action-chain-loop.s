@@ -11,11 +11,8 @@
 #              round twice before it is caught.
 # The exception is a ValueError, which no clause names.
 #
-# RUN: %ormixcc %s -o %t -I %S/Inputs
-# RUN: %expect-signal SIGABRT %t 2> %t.self.err | count 0
-# RUN: FileCheck %s --check-prefixes=ERR,SELF --match-full-lines < %t.self.err
-# RUN: %expect-signal SIGABRT %t ring 2> %t.ring.err | count 0
-# RUN: FileCheck %s --check-prefixes=ERR,RING --match-full-lines < %t.ring.err
+# RUN: %matrix --modes=O0 --flags='-I %S/Inputs' --signal=SIGABRT --empty-stdout %s \
+# RUN:   --run= --stderr=ERR,SELF --run=ring --stderr=ERR,RING
 
 # ERR:       __ormix_raise: ===> raise (name=ValueError, msg=bad data, params=[1,2,3])
 # ERR-NEXT:  __ormix_personality: ===> entry (actions = search; class=4f524d584f524d58; object={{0x[0-9a-f]+}}, context={{0x[0-9a-f]+}})

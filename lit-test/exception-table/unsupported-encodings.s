@@ -15,13 +15,8 @@
 # pointer, call sites are uleb128 or fixed width without a base, type entries
 # are fixed width.
 #
-# RUN: %ormixcc %s -o %t -I %S/Inputs
-# RUN: %expect-signal SIGABRT %t 2> %t.lpstart | count 0
-# RUN: FileCheck %s --check-prefix=LPSTART --match-full-lines < %t.lpstart
-# RUN: %expect-signal SIGABRT %t call-site 2> %t.callsite | count 0
-# RUN: FileCheck %s --check-prefix=CALLSITE --match-full-lines < %t.callsite
-# RUN: %expect-signal SIGABRT %t type table 2> %t.ttype | count 0
-# RUN: FileCheck %s --check-prefix=TTYPE --match-full-lines < %t.ttype
+# RUN: %matrix --modes=O0 --flags='-I %S/Inputs' --signal=SIGABRT --empty-stdout %s \
+# RUN:   --run= --stderr=LPSTART --run=call-site --stderr=CALLSITE --run='type table' --stderr=TTYPE
 
 # LPSTART:      __ormix_raise: ===> raise (name=ValueError, msg=bad data, params=[1,2,3])
 # LPSTART-NEXT: __ormix_personality: ===> entry (actions = search; class=4f524d584f524d58; object={{0x[0-9a-f]+}}, context={{0x[0-9a-f]+}})

@@ -21,74 +21,16 @@
 ; split that way: its landing pad in another section than its calls, and
 ; every header's lpStart naming that section.
 ;
-; Basic-block sections, PIC and static, -O0 and -O2:
-; RUN: bash %S/../tools/ormixllc %s -o %t.bbs-pic0 -O0 -relocation-model=pic -basic-block-sections=all -- -rdynamic
-; RUN: FileCheck %s --check-prefixes=BBS,PCREL < %t.bbs-pic0.s
-; RUN: %expect-exit 0 %t.bbs-pic0 2> %t.bbs-pic0.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines < %t.bbs-pic0.err
-; RUN: %expect-exit 0 %t.bbs-pic0 plain 2> %t.bbs-pic0.plain.err | FileCheck %s --check-prefix=OUT-PLAIN --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR-PLAIN --match-full-lines < %t.bbs-pic0.plain.err
-; RUN: %expect-exit 1 %t.bbs-pic0 uncaught > %t.bbs-pic0.uncaught.out 2> %t.bbs-pic0.uncaught.err
-; RUN: cat %t.bbs-pic0.uncaught.err %t.bbs-pic0.uncaught.out | FileCheck %s --check-prefix=UNCAUGHT --match-full-lines
-;
-; RUN: bash %S/../tools/ormixllc %s -o %t.bbs-pic2 -O2 -relocation-model=pic -basic-block-sections=all -- -rdynamic
-; RUN: FileCheck %s --check-prefixes=BBS,PCREL < %t.bbs-pic2.s
-; RUN: %expect-exit 0 %t.bbs-pic2 2> %t.bbs-pic2.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines < %t.bbs-pic2.err
-; RUN: %expect-exit 0 %t.bbs-pic2 plain 2> %t.bbs-pic2.plain.err | FileCheck %s --check-prefix=OUT-PLAIN --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR-PLAIN --match-full-lines < %t.bbs-pic2.plain.err
-; RUN: %expect-exit 1 %t.bbs-pic2 uncaught > %t.bbs-pic2.uncaught.out 2> %t.bbs-pic2.uncaught.err
-; RUN: cat %t.bbs-pic2.uncaught.err %t.bbs-pic2.uncaught.out | FileCheck %s --check-prefix=UNCAUGHT --match-full-lines
-;
-; RUN: bash %S/../tools/ormixllc %s -o %t.bbs-static0 -O0 -relocation-model=static -basic-block-sections=all -- -no-pie -rdynamic
-; RUN: FileCheck %s --check-prefixes=BBS,ABS < %t.bbs-static0.s
-; RUN: %expect-exit 0 %t.bbs-static0 2> %t.bbs-static0.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines < %t.bbs-static0.err
-; RUN: %expect-exit 0 %t.bbs-static0 plain 2> %t.bbs-static0.plain.err | FileCheck %s --check-prefix=OUT-PLAIN --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR-PLAIN --match-full-lines < %t.bbs-static0.plain.err
-; RUN: %expect-exit 1 %t.bbs-static0 uncaught > %t.bbs-static0.uncaught.out 2> %t.bbs-static0.uncaught.err
-; RUN: cat %t.bbs-static0.uncaught.err %t.bbs-static0.uncaught.out | FileCheck %s --check-prefix=UNCAUGHT --match-full-lines
-;
-; RUN: bash %S/../tools/ormixllc %s -o %t.bbs-static2 -O2 -relocation-model=static -basic-block-sections=all -- -no-pie -rdynamic
-; RUN: FileCheck %s --check-prefixes=BBS,ABS < %t.bbs-static2.s
-; RUN: %expect-exit 0 %t.bbs-static2 2> %t.bbs-static2.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines < %t.bbs-static2.err
-; RUN: %expect-exit 0 %t.bbs-static2 plain 2> %t.bbs-static2.plain.err | FileCheck %s --check-prefix=OUT-PLAIN --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR-PLAIN --match-full-lines < %t.bbs-static2.plain.err
-; RUN: %expect-exit 1 %t.bbs-static2 uncaught > %t.bbs-static2.uncaught.out 2> %t.bbs-static2.uncaught.err
-; RUN: cat %t.bbs-static2.uncaught.err %t.bbs-static2.uncaught.out | FileCheck %s --check-prefix=UNCAUGHT --match-full-lines
-;
-; Machine-function splitting.  At -O2 the profile's branch weights make the
-; pads cold by the default cutoff.  At -O0 llc leaves the invoke's branch
-; weights out of the machine CFG (every successor gets half), so a count
-; threshold above half the entry count is what makes the pads cold there;
-; the block after the invoke goes with them.
-; RUN: bash %S/../tools/ormixllc %s -o %t.mfs-pic0 -O0 -relocation-model=pic -split-machine-functions -mfs-psi-cutoff=0 -mfs-count-threshold=999 -- -rdynamic
-; RUN: FileCheck %s --check-prefixes=MFS,PCREL < %t.mfs-pic0.s
-; RUN: %expect-exit 0 %t.mfs-pic0 2> %t.mfs-pic0.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines < %t.mfs-pic0.err
-; RUN: %expect-exit 0 %t.mfs-pic0 plain 2> %t.mfs-pic0.plain.err | FileCheck %s --check-prefix=OUT-PLAIN --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR-PLAIN --match-full-lines < %t.mfs-pic0.plain.err
-; RUN: %expect-exit 1 %t.mfs-pic0 uncaught > %t.mfs-pic0.uncaught.out 2> %t.mfs-pic0.uncaught.err
-; RUN: cat %t.mfs-pic0.uncaught.err %t.mfs-pic0.uncaught.out | FileCheck %s --check-prefix=UNCAUGHT --match-full-lines
-;
-; RUN: bash %S/../tools/ormixllc %s -o %t.mfs-pic2 -O2 -relocation-model=pic -split-machine-functions -- -rdynamic
-; RUN: FileCheck %s --check-prefixes=MFS,PCREL < %t.mfs-pic2.s
-; RUN: %expect-exit 0 %t.mfs-pic2 2> %t.mfs-pic2.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines < %t.mfs-pic2.err
-; RUN: %expect-exit 0 %t.mfs-pic2 plain 2> %t.mfs-pic2.plain.err | FileCheck %s --check-prefix=OUT-PLAIN --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR-PLAIN --match-full-lines < %t.mfs-pic2.plain.err
-; RUN: %expect-exit 1 %t.mfs-pic2 uncaught > %t.mfs-pic2.uncaught.out 2> %t.mfs-pic2.uncaught.err
-; RUN: cat %t.mfs-pic2.uncaught.err %t.mfs-pic2.uncaught.out | FileCheck %s --check-prefix=UNCAUGHT --match-full-lines
-;
-; RUN: bash %S/../tools/ormixllc %s -o %t.mfs-static2 -O2 -relocation-model=static -split-machine-functions -- -no-pie -rdynamic
-; RUN: FileCheck %s --check-prefixes=MFS,ABS < %t.mfs-static2.s
-; RUN: %expect-exit 0 %t.mfs-static2 2> %t.mfs-static2.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines < %t.mfs-static2.err
-; RUN: %expect-exit 0 %t.mfs-static2 plain 2> %t.mfs-static2.plain.err | FileCheck %s --check-prefix=OUT-PLAIN --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR-PLAIN --match-full-lines < %t.mfs-static2.plain.err
-; RUN: %expect-exit 1 %t.mfs-static2 uncaught > %t.mfs-static2.uncaught.out 2> %t.mfs-static2.uncaught.err
-; RUN: cat %t.mfs-static2.uncaught.err %t.mfs-static2.uncaught.out | FileCheck %s --check-prefix=UNCAUGHT --match-full-lines
+; The split layouts (tools/matrix): basic-block sections, PIC and static,
+; -O0 and -O2; machine-function splitting, PIC at -O0 and -O2, static at
+; -O2.  At -O2 the profile's branch weights make the pads cold by the
+; default cutoff; at -O0, where llc gives every successor of the invoke half
+; the weight, the mode's count threshold does; the block after the invoke
+; goes with them.
+; RUN: %matrix --modes=split-layouts --link-flags=-rdynamic --asm={LAYOUT},{RELOC} %s \
+; RUN:   --run= --exit=0 --stdout=OUT --stderr=ERR \
+; RUN:   --run=plain --exit=0 --stdout=OUT-PLAIN --stderr=ERR-PLAIN \
+; RUN:   --run=uncaught --exit=1 --output=UNCAUGHT
 
 @ValueError = private unnamed_addr constant [11 x i8] c"ValueError\00"
 @KeyError = private unnamed_addr constant [9 x i8] c"KeyError\00"

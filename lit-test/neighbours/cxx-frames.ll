@@ -7,29 +7,13 @@
 ; exception object: the zero space there reads as "no type", so the handler
 ; writes its line and aborts (SIGABRT; reading whatever else lay there could
 ; crash it).  Nothing reaches the report.  C++ frames from g++ and from
-; clang, each run on libgcc_s and with LLVM's libunwind preloaded.
+; clang, each run on libgcc_s and on LLVM's libunwind, in every run.
 ; RUN: g++ -c -O2 %S/Inputs/cxx_frames.cpp -o %t.gxx.o
-; RUN: %ormixcc %s %t.gxx.o -o %t.gxx -lstdc++
 ; RUN: %{ormix_clang} -c -O2 %S/Inputs/cxx_frames.cpp -o %t.clang.o
-; RUN: %ormixcc %s %t.clang.o -o %t.clang -lstdc++
-;
-; RUN: %expect-signal SIGABRT %t.gxx 2> %t.gxx.err | count 0
-; RUN: FileCheck %s --match-full-lines < %t.gxx.err
-; RUN: %expect-signal SIGABRT %t.gxx noexcept 2> %t.gxx.noexcept.err | count 0
-; RUN: FileCheck %s --match-full-lines < %t.gxx.noexcept.err
-; RUN: %expect-signal SIGABRT %t.clang 2> %t.clang.err | count 0
-; RUN: FileCheck %s --match-full-lines < %t.clang.err
-; RUN: %expect-signal SIGABRT %t.clang noexcept 2> %t.clang.noexcept.err | count 0
-; RUN: FileCheck %s --match-full-lines < %t.clang.noexcept.err
-;
-; RUN: env LD_PRELOAD=/usr/lib/llvm-14/lib/libunwind.so.1 %expect-signal SIGABRT %t.gxx 2> %t.gxx.libunwind.err | count 0
-; RUN: FileCheck %s --match-full-lines < %t.gxx.libunwind.err
-; RUN: env LD_PRELOAD=/usr/lib/llvm-14/lib/libunwind.so.1 %expect-signal SIGABRT %t.gxx noexcept 2> %t.gxx.noexcept.libunwind.err | count 0
-; RUN: FileCheck %s --match-full-lines < %t.gxx.noexcept.libunwind.err
-; RUN: env LD_PRELOAD=/usr/lib/llvm-14/lib/libunwind.so.1 %expect-signal SIGABRT %t.clang 2> %t.clang.libunwind.err | count 0
-; RUN: FileCheck %s --match-full-lines < %t.clang.libunwind.err
-; RUN: env LD_PRELOAD=/usr/lib/llvm-14/lib/libunwind.so.1 %expect-signal SIGABRT %t.clang noexcept 2> %t.clang.noexcept.libunwind.err | count 0
-; RUN: FileCheck %s --match-full-lines < %t.clang.noexcept.libunwind.err
+; RUN: %matrix --modes=O0 --unwinders=both --link-flags='%t.gxx.o -lstdc++' --out=%t.gxx \
+; RUN:   --signal=SIGABRT --empty-stdout --stderr=CHECK %s --run= --run=noexcept
+; RUN: %matrix --modes=O0 --unwinders=both --link-flags='%t.clang.o -lstdc++' --out=%t.clang \
+; RUN:   --signal=SIGABRT --empty-stdout --stderr=CHECK %s --run= --run=noexcept
 
 @Type = private unnamed_addr constant [11 x i8] c"ValueError\00"
 @Msg = private unnamed_addr constant [9 x i8] c"bad data\00"

@@ -3,11 +3,16 @@
 ; _Unwind_RaiseException.  The first frame whose personality is
 ; __ormix_personality writes its entry line, with the class as %08lx and the
 ; program's own object, then the fatal line, and the process aborts; no
-; landing pad runs and nothing reaches stdout.  With an argument the class
-; is 0x1234, which the entry line pads to eight digits.
+; landing pad runs and nothing reaches stdout.  With the argument "small"
+; the class is 0x1234, which the entry line pads to eight digits.  The class
+; is compared whole, all 64 bits: sharing one half with ours ("vendor",
+; "language") does not make an exception ours.
 
 ; RUN: %matrix --modes=basic --signal=SIGABRT --empty-stdout --stderr=ERR -D CLASS=102030405060708 %s
-; RUN: %matrix --modes=O0 --signal=SIGABRT --empty-stdout --stderr=ERR -D CLASS=00001234 --out=%t.small %s small
+; RUN: %matrix --modes=O0 --signal=SIGABRT --empty-stdout --stderr=ERR --out=%t.classes %s \
+; RUN:   --run=small -D CLASS=00001234 \
+; RUN:   --run=vendor -D CLASS=4f524d58432b2b00 \
+; RUN:   --run=language -D CLASS=474e55434f524d58
 
 ; The unwinder's exception header: class, cleanup callback, two private words.
 %unwind_exception = type { i64, i8*, i64, i64 }
@@ -62,13 +67,6 @@ lpad:
   %lp = landingpad { i8*, i8* } catch i8* null
   ret i32 2
 }
-
-; The class is compared whole, all 64 bits: sharing one half with ours does
-; not make an exception ours.
-; RUN: %expect-signal SIGABRT %t.O0 vendor 2> %t.O0.vendor.err | count 0
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -DCLASS=4f524d58432b2b00 < %t.O0.vendor.err
-; RUN: %expect-signal SIGABRT %t.O0 language 2> %t.O0.language.err | count 0
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -DCLASS=474e55434f524d58 < %t.O0.language.err
 
 ; ERR:      foreign object [[OBJ:0x[0-9a-f]+]]
 ; ERR-NEXT: __ormix_personality: ===> entry (actions = search; class=[[CLASS]]; object=[[OBJ]], context={{0x[0-9a-f]+}})

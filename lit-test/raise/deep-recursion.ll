@@ -4,11 +4,8 @@
 ; cleanup in main, far past the 1024th frame, the forced unwinding still
 ; enters it (and resumes) before the report.  Built at -O2: the work after
 ; the recursive call keeps every frame on the stack.
-; RUN: %ormixcc %s -o %t -O2 -rdynamic
-; RUN: %expect-exit 1 %t 2> %t.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines < %t.err
-; RUN: %expect-exit 1 %t cleanup 2> %t.err | FileCheck %s --check-prefixes=CLEANUP-OUT,OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=CLEANUP-ERR --match-full-lines < %t.err
+; RUN: %matrix --modes=O2 --link-flags=-rdynamic --exit=1 %s \
+; RUN:   --run= --stdout=OUT --stderr=ERR --run=cleanup --stdout=CLEANUP-OUT,OUT --stderr=CLEANUP-ERR
 
 @Type = private unnamed_addr constant [15 x i8] c"RecursionError\00"
 @Msg = private unnamed_addr constant [11 x i8] c"bottom hit\00"

@@ -14,14 +14,11 @@
 # catches) and then the forced unwinding: the stop function gets it with
 # _UA_END_OF_STACK and its ip, but no region start of its own (libgcc_s
 # would leave raise_payload's there), so the trace and the report give it as
-# (nil) plus the ip.  LLVM's libunwind, preloaded in the second run, does
-# the same.
+# (nil) plus the ip.  LLVM's libunwind does the same: the program runs on
+# both unwinders in every run.
 #
-# RUN: %ormixcc %s -o %t -I %S/../exception-table/Inputs -rdynamic
-# RUN: %expect-exit 1 %t > %t.out 2> %t.err
-# RUN: cat %t.err %t.out | FileCheck %s --match-full-lines
-# RUN: env LD_PRELOAD=/usr/lib/llvm-14/lib/libunwind.so.1 %expect-exit 1 %t > %t.libunwind.out 2> %t.libunwind.err
-# RUN: cat %t.libunwind.err %t.libunwind.out | FileCheck %s --match-full-lines
+# RUN: %matrix --modes=O0 --unwinders=both --flags='-I %S/../exception-table/Inputs' --link-flags=-rdynamic \
+# RUN:   --exit=1 --output=CHECK %s
 
 # CHECK:          no_cfi=0x[[#%x,NO_CFI:]] raise_payload=0x[[#%x,RAISE:]]
 # CHECK-NEXT:     __ormix_raise: ===> raise (name=ValueError, msg=bad data, params=[1,2,3])

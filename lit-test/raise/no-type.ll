@@ -5,14 +5,9 @@
 ; sees it.
 ;
 ; A fatal line also keeps what the program printed before it: the lines on
-; stdout (buffered, since stdout is a pipe or a file here) are written out
-; before the process aborts.
-; RUN: %ormixcc %s -o %t
-; RUN: %expect-signal SIGABRT %t 2> %t.err | FileCheck %s --check-prefix=OUT --match-full-lines
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines < %t.err
-; RUN: %expect-signal SIGABRT %t > %t.out 2> %t.err
-; RUN: FileCheck %s --check-prefix=OUT --match-full-lines < %t.out
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines < %t.err
+; stdout (buffered, since stdout is a pipe in the first run and a file in
+; the second) are written out before the process aborts.
+; RUN: %matrix --modes=O0 --signal=SIGABRT --stdout=OUT --stderr=ERR %s --run= --pipe-stdout --run=
 
 @Msg = private unnamed_addr constant [12 x i8] c"nobody's it\00"
 @File = private unnamed_addr constant [10 x i8] c"notype.om\00"

@@ -4,18 +4,9 @@
 ; the search finds no handler, and the forced unwinding calls the stop
 ; function for that frame with _UA_END_OF_STACK and its ip, which has no
 ; region start of its own.  The trace and the report give it as (nil) plus
-; the ip; nothing about main, beyond it, is recorded.  The same with LLVM's
-; libunwind preloaded, at -O0 and -O2.
-; RUN: %ormixcc %s -o %t.O0 -O0 -rdynamic
-; RUN: %expect-exit 1 %t.O0 > %t.O0.out 2> %t.O0.err
-; RUN: cat %t.O0.err %t.O0.out | FileCheck %s --match-full-lines
-; RUN: env LD_PRELOAD=/usr/lib/llvm-14/lib/libunwind.so.1 %expect-exit 1 %t.O0 > %t.O0.libunwind.out 2> %t.O0.libunwind.err
-; RUN: cat %t.O0.libunwind.err %t.O0.libunwind.out | FileCheck %s --match-full-lines
-; RUN: %ormixcc %s -o %t.O2 -O2 -rdynamic
-; RUN: %expect-exit 1 %t.O2 > %t.O2.out 2> %t.O2.err
-; RUN: cat %t.O2.err %t.O2.out | FileCheck %s --match-full-lines
-; RUN: env LD_PRELOAD=/usr/lib/llvm-14/lib/libunwind.so.1 %expect-exit 1 %t.O2 > %t.O2.libunwind.out 2> %t.O2.libunwind.err
-; RUN: cat %t.O2.libunwind.err %t.O2.libunwind.out | FileCheck %s --match-full-lines
+; the ip; nothing about main, beyond it, is recorded.  The same on libgcc_s
+; and on LLVM's libunwind, in every run, at -O0 and -O2.
+; RUN: %matrix --modes=basic --unwinders=both --link-flags=-rdynamic --exit=1 --output=CHECK %s
 
 @Type = private unnamed_addr constant [11 x i8] c"ValueError\00"
 @Msg = private unnamed_addr constant [9 x i8] c"bad data\00"

@@ -7,10 +7,8 @@
 ; The first run keeps the streams apart (stdout a file) so that the trace
 ; and the report can be checked against each other; the second makes stdout
 ; a pipe, which must still be complete when the process exits.
-; RUN: %ormixcc %s -o %t -rdynamic
-; RUN: %expect-exit 1 %t > %t.out 2> %t.err
-; RUN: cat %t.err %t.out | FileCheck %s --match-full-lines
-; RUN: %expect-exit 1 %t 2> %t.err | FileCheck %s --check-prefix=PIPE --match-full-lines
+; RUN: %matrix --modes=O0 --link-flags=-rdynamic --exit=1 %s \
+; RUN:   --run= --output=CHECK --run= --pipe-stdout --stdout=PIPE --any-stderr
 
 @Type = private unnamed_addr constant [11 x i8] c"ValueError\00"
 @Msg = private unnamed_addr constant [9 x i8] c"bad data\00"

@@ -4,12 +4,12 @@
 ; of end of stack.  With an argument the same personality lets the search
 ; pass (continue unwinding), so the exception is uncaught, and then fails
 ; the forced unwinding (_URC_FATAL_PHASE2_ERROR): _Unwind_ForcedUnwind
-; returns.
-; RUN: %ormixcc %s -o %t
-; RUN: %expect-signal SIGABRT %t 2> %t.err | count 0
-; RUN: FileCheck %s --check-prefix=PHASE1 --match-full-lines < %t.err
-; RUN: %expect-signal SIGABRT %t forced 2> %t.err | count 0
-; RUN: FileCheck %s --check-prefix=PHASE2 --match-full-lines < %t.err
+; returns.  With the argument "handler" the personality finds a handler in
+; the search and fails the cleanup phase that follows, so
+; _Unwind_RaiseException returns _URC_FATAL_PHASE2_ERROR: any code but end
+; of stack is fatal there, with the same line.
+; RUN: %matrix --modes=O0 --signal=SIGABRT --empty-stdout %s \
+; RUN:   --run= --stderr=PHASE1 --run=forced --stderr=PHASE2 --run=handler --stderr=PHASE1
 
 @Type = private unnamed_addr constant [10 x i8] c"LostError\00"
 @Msg = private unnamed_addr constant [8 x i8] c"nowhere\00"
@@ -60,13 +60,6 @@ run:
   call void @guarded()
   ret i32 0
 }
-
-; With the argument "handler" the personality finds a handler in the search
-; and fails the cleanup phase that follows, so _Unwind_RaiseException
-; returns _URC_FATAL_PHASE2_ERROR: any code but end of stack is fatal there,
-; with the same line.
-; RUN: %expect-signal SIGABRT %t handler 2> %t.err | count 0
-; RUN: FileCheck %s --check-prefix=PHASE1 --match-full-lines < %t.err
 
 ; PHASE1:      __ormix_raise: ===> raise (name=LostError, msg=nowhere, params=[0,0,0])
 ; PHASE1-NEXT: __ormix_raise fatal: (result == _URC_END_OF_STACK) && "Unexpected error during unwinding"

@@ -6,16 +6,10 @@
 ;   1: a cleanup pad in the cleanup phase, below a handler ("resume"),
 ;   2: a cleanup pad in the forced unwinding of an uncaught one ("resume").
 ; Case 0 also prints the payload after the delete: all 64 bytes are zero.
-; RUN: %ormixcc %s -o %t
-; RUN: %expect-signal SIGABRT %t 0 > %t.out 2> %t.err
-; RUN: FileCheck %s --check-prefix=HANDLER-OUT --match-full-lines < %t.out
-; RUN: FileCheck %s --check-prefix=HANDLER --match-full-lines < %t.err
-; RUN: %expect-signal SIGABRT %t 1 > %t.out 2> %t.err
-; RUN: count 0 < %t.out
-; RUN: FileCheck %s --check-prefix=CLEANUP --match-full-lines < %t.err
-; RUN: %expect-signal SIGABRT %t 2 > %t.out 2> %t.err
-; RUN: count 0 < %t.out
-; RUN: FileCheck %s --check-prefix=FORCED --match-full-lines < %t.err
+; RUN: %matrix --modes=O0 --signal=SIGABRT --empty-stdout %s \
+; RUN:   --run=0 --stdout=HANDLER-OUT --stderr=HANDLER \
+; RUN:   --run=1 --stderr=CLEANUP \
+; RUN:   --run=2 --stderr=FORCED
 
 declare i32 @atoi(i8*)
 declare i32 @fflush(i8*)

@@ -2,13 +2,8 @@
 ; backtraces, one case per run (the case number is the first argument).
 ; The report goes to stdout, nothing goes to stderr, and the process ends
 ; with status 1.
-; RUN: %ormixcc %s -o %t -rdynamic
-; RUN: %expect-exit 1 %t 0 2> %t.err | FileCheck %s --check-prefix=EMPTY --match-full-lines
-; RUN: count 0 < %t.err
-; RUN: %expect-exit 1 %t 1 2> %t.err | FileCheck %s --check-prefix=LIMITS --match-full-lines
-; RUN: count 0 < %t.err
-; RUN: %expect-exit 1 %t 2 2> %t.err | FileCheck %s --check-prefix=FRAMES --match-full-lines
-; RUN: count 0 < %t.err
+; RUN: %matrix --modes=O0 --link-flags=-rdynamic --exit=1 --empty-stderr %s \
+; RUN:   --run=0 --stdout=EMPTY --run=1 --stdout=LIMITS --run=2 --stdout=FRAMES
 
 declare i32 @atoi(i8*)
 
