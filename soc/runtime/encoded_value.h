@@ -117,33 +117,9 @@ static inline unsigned getEncodingSize(uint8_t Encoding) {
   }
 }
 
-// True when readEncodedPointer reads `encoding` instead of aborting: omit, or
-// a known format, absolute or pcrel, direct or indirect.  For tools that
-// inspect a table before handing it to the readers.
-static inline bool isSupportedEncoding(uint8_t encoding) {
-  if (encoding == DW_EH_PE_omit)
-    return true;
-  const uint8_t relative = encoding & DW_EH_PE_relativeMask;
-  if (relative != 0 && relative != DW_EH_PE_pcrel)
-    return false;
-  switch (encoding & DW_EH_PE_formatMask) {
-  case DW_EH_PE_absptr:
-  case DW_EH_PE_uleb128:
-  case DW_EH_PE_udata2:
-  case DW_EH_PE_udata4:
-  case DW_EH_PE_udata8:
-  case DW_EH_PE_sleb128:
-  case DW_EH_PE_sdata2:
-  case DW_EH_PE_sdata4:
-  case DW_EH_PE_sdata8:
-    return true;
-  default:
-    return false;
-  }
-}
-
 // True when getEncodingSize answers for `encoding` instead of aborting: the
-// encodings a type table can use.
+// encodings a type table can use.  For tools that inspect a table before
+// handing it to the readers.
 static inline bool hasFixedSize(uint8_t encoding) {
   if (encoding == DW_EH_PE_omit)
     return true;
@@ -159,6 +135,19 @@ static inline bool hasFixedSize(uint8_t encoding) {
   default:
     return false;
   }
+}
+
+// True when readEncodedPointer reads `encoding` instead of aborting: omit, or
+// a known format (fixed-size or LEB128), absolute or pcrel, direct or
+// indirect.
+static inline bool isSupportedEncoding(uint8_t encoding) {
+  if (encoding == DW_EH_PE_omit)
+    return true;
+  const uint8_t relative = encoding & DW_EH_PE_relativeMask;
+  if (relative != 0 && relative != DW_EH_PE_pcrel)
+    return false;
+  const uint8_t format = encoding & DW_EH_PE_formatMask;
+  return format == DW_EH_PE_uleb128 || format == DW_EH_PE_sleb128 || hasFixedSize(encoding);
 }
 
 // Decodes one pointer in `encoding`: the format first, then the base, then
