@@ -2,9 +2,9 @@
 // trace.h).
 //
 // Each line is formatted into a buffer on the stack, with the bytes glibc's
-// printf would give, and leaves in one write(2) on stderr's descriptor.  A
+// printf would give, and leaves in one writev(2) on stderr's descriptor.  A
 // string too long for the buffer is not copied: the line then goes out as
-// the buffer's pieces and the string itself in one writev(2).  Whatever
+// the buffer's pieces and the string itself, still in that one writev(2).  Whatever
 // stdio still holds for stderr (a program may have re-buffered it with
 // setvbuf) is flushed first, so lines and the program's own output keep
 // their order, as with fprintf.
