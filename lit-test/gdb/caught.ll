@@ -5,16 +5,19 @@
 ; with the payload.  In main's handler `ormix exception` shows the payload
 ; with handled 1 and no backtrace; after _Unwind_DeleteException and before
 ; the first raise nothing is in flight.  `ormix catch raise off` deletes the
-; breakpoints: the second raise then runs through.
+; breakpoints: the second raise then runs through.  A core file written in
+; the handler shows the same exception.
 ; RUN: %ormixcc %s -o %t
 ; RUN: %gdb -iex "add-auto-load-safe-path %{ormix_libdir}" \
 ; RUN:   -ex "break main" -ex "run > %t.out 2> %t.err" -ex "ormix exception" \
 ; RUN:   -ex "ormix catch raise" -ex "ormix catch raise" -ex "tbreak ormix_print_caught" \
 ; RUN:   -ex continue -ex continue -ex continue -ex continue -ex "ormix exception" \
-; RUN:   -ex "ormix catch raise off" -ex "break after_delete" -ex continue -ex "ormix exception" \
+; RUN:   -ex "ormix catch raise off" -ex "gcore %t.core" -ex "break after_delete" -ex continue -ex "ormix exception" \
 ; RUN:   -ex continue %t > %t.gdb 2>&1
 ; RUN: FileCheck %s --match-full-lines < %t.gdb
 ; RUN: FileCheck %s --match-full-lines --check-prefix=OUT < %t.out
+; RUN: %gdb -iex "add-auto-load-safe-path %{ormix_libdir}" -ex "ormix exception" %t %t.core > %t.core.gdb 2>&1
+; RUN: FileCheck %s --match-full-lines --check-prefix=CORE < %t.core.gdb
 
 @ValueError = private unnamed_addr constant [11 x i8] c"ValueError\00"
 @Msg = private unnamed_addr constant [9 x i8] c"bad data\00"
@@ -117,6 +120,7 @@ unexpected:
 ; CHECK-NEXT:   handled:   1
 ; CHECK-NEXT:   backtrace: none (frames are recorded while an uncaught exception unwinds)
 ; CHECK-NEXT: No longer stopping at raises.
+; CHECK:      Saved corefile {{.*}}.core
 ; CHECK-NEXT: Breakpoint 5 at 0x{{[0-9a-f]+}}
 
 ; CHECK:      Breakpoint 5, {{.*}}after_delete ()
@@ -128,3 +132,11 @@ unexpected:
 ; OUT-NEXT: caught ValueError: bad data (1, -2, 3)
 ; OUT-NEXT: caught ValueError: again (2, -2, 3)
 ; OUT-EMPTY:
+
+; CORE:      Exception in flight (object at 0x{{[0-9a-f]+}} in libormix_support.so.0):
+; CORE-NEXT:   type:      ValueError
+; CORE-NEXT:   message:   bad data
+; CORE-NEXT:   location:  caught.om:30:1
+; CORE-NEXT:   params:    1, -2, 3
+; CORE-NEXT:   handled:   1
+; CORE-NEXT:   backtrace: none (frames are recorded while an uncaught exception unwinds)

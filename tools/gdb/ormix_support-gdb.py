@@ -75,6 +75,16 @@ def read_elf_symbols(path):
         return _symbol_cache[key]
     with open(path, 'rb') as f:
         data = f.read()
+    try:
+        tables = parse_elf_symbols(data)
+    except (struct.error, IndexError):
+        raise ValueError('a malformed ELF file')
+    _symbol_cache[key] = tables
+    return tables
+
+
+def parse_elf_symbols(data):
+    """read_elf_symbols for the bytes of a file."""
     if data[:4] != b'\x7fELF' or data[4] != 2 or data[5] != 1:
         raise ValueError('not a 64-bit little-endian ELF file')
     shoff, = struct.unpack_from('<Q', data, 0x28)
@@ -96,7 +106,6 @@ def read_elf_symbols(path):
             end = data.index(b'\0', strings + name)
             table[data[strings + name:end].decode('utf-8', 'replace')] = (value, sym_size)
         tables['symtab' if sh_type == SHT_SYMTAB else 'dynsym'] = table
-    _symbol_cache[key] = tables
     return tables
 
 
