@@ -28,7 +28,7 @@
 ;
 ; RUN: %gdb -iex "add-auto-load-safe-path %t.split" -ex "set breakpoint pending on" \
 ; RUN:   -ex "break __ormix_terminate" -ex "break main" -ex "run > %t.split.out 2> %t.split.err" \
-; RUN:   -ex "info sharedlibrary libormix" -ex "info auto-load python-scripts" -ex "ormix exception" \
+; RUN:   -ex "info sharedlibrary libormix" -ex "info auto-load python-scripts ormix" -ex "ormix exception" \
 ; RUN:   -ex "ormix catch raise" -ex continue -ex continue -ex continue -ex "ormix exception" \
 ; RUN:   %t.split.program > %t.split.gdb 2>&1
 ; RUN: FileCheck %s --match-full-lines --check-prefixes=CHECK,SPLIT < %t.split.gdb
