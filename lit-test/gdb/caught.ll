@@ -6,14 +6,15 @@
 ; with handled 1 and no backtrace; after _Unwind_DeleteException and before
 ; the first raise nothing is in flight.  `ormix catch raise off` deletes the
 ; breakpoints: the second raise then runs through.  A core file written in
-; the handler shows the same exception.
+; the handler shows the same exception; once the program has exited there is
+; none to show, and no catch to turn off.
 ; RUN: %ormixcc %s -o %t
 ; RUN: %gdb -iex "add-auto-load-safe-path %{ormix_libdir}" \
 ; RUN:   -ex "break main" -ex "run > %t.out 2> %t.err" -ex "ormix exception" \
 ; RUN:   -ex "ormix catch raise" -ex "ormix catch raise" -ex "tbreak ormix_print_caught" \
 ; RUN:   -ex continue -ex continue -ex continue -ex continue -ex "ormix exception" \
-; RUN:   -ex "ormix catch raise off" -ex "gcore %t.core" -ex "break after_delete" -ex continue -ex "ormix exception" \
-; RUN:   -ex continue %t > %t.gdb 2>&1
+; RUN:   -ex "ormix catch raise off" -ex "gcore %t.core" -ex "break after_delete" -ex continue \
+; RUN:   -ex "ormix exception" -ex continue -ex "ormix exception" -ex "ormix catch raise off" %t > %t.gdb 2>&1
 ; RUN: FileCheck %s --match-full-lines < %t.gdb
 ; RUN: FileCheck %s --match-full-lines --check-prefix=OUT < %t.out
 ; RUN: %gdb -iex "add-auto-load-safe-path %{ormix_libdir}" -ex "ormix exception" %t %t.core > %t.core.gdb 2>&1
@@ -127,6 +128,8 @@ unexpected:
 ; CHECK-NEXT: No exception in flight (the payload's type is 0).
 ; CHECK-NOT:  Breakpoint
 ; CHECK:      [Inferior 1 (process {{[0-9]+}}) exited normally]
+; CHECK-NEXT: The program is not running.
+; CHECK-NEXT: ormix catch raise was not on.
 
 ; OUT:      cleanup
 ; OUT-NEXT: caught ValueError: bad data (1, -2, 3)

@@ -336,6 +336,10 @@ __ormix_terminate."""
     def invoke(self, argument, from_tty):
         if argument.strip():
             raise gdb.GdbError('ormix exception takes no argument.')
+        # Without a process or a core file gdb reads the library's file,
+        # whose zeros would read as "nothing in flight".
+        if gdb.selected_inferior().pid == 0:
+            raise gdb.GdbError('The program is not running.')
         library = Library()
         try:
             lines = describe_inflight(library)
