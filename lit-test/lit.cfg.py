@@ -75,3 +75,12 @@ if config.ormix_trace:
     config.available_features.add('ormix-trace')
     config.substitutions.append(('%ormix-trace', '"%s"' % config.ormix_trace))
 config.substitutions.append(('%ormix_lib', os.path.join(config.ormix_libdir, 'libormix_support.so')))
+# gdb with no init files, in batch mode, off the network; the tests name
+# the rest (the auto-load safe-path for the library's directory,
+# %{ormix_libdir}).  gdb runs plainly in every mode, valgrind's included;
+# the program it starts gets this run's unwinder through gdb's environment.
+gdb = 'gdb -nx -batch -iex "set debuginfod enabled off"'
+if config.ormix_libunwind:
+    gdb += ' -iex "set environment LD_PRELOAD %s"' % config.ormix_libunwind
+config.substitutions.append(('%gdb', gdb))
+config.substitutions.append(('%{ormix_libdir}', config.ormix_libdir))
