@@ -1,10 +1,11 @@
-# ormix_runtime_library(<name> [TRACE_WRITER <source>])
+# ormix_runtime_library(<name> [TRACE_WRITER <source>] [HARDENED <bool>])
 #
 # Builds the shared library <name> from the exception runtime (soc/runtime/)
 # and the host-only sources (lit-test/libormix_support/), with the flags,
 # export map and link of libormix_support.so.  TRACE_WRITER is the source of
 # the trace writer (soc/runtime/trace.cpp by default; the benchmark builds
-# copies with other writers).  The shipped library adds its version,
+# copies with other writers); HARDENED (ORMIX_HARDENING by default) adds the
+# hardening flags of ormix_harden.  The shipped library adds its version,
 # header and install rules to the target.
 #
 # The flags of the runtime's objects, also used by the unit tests' copies of
@@ -35,12 +36,15 @@ if(ORMIX_UBSAN)
 endif()
 
 function(ormix_runtime_library name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TRACE_WRITER" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TRACE_WRITER;HARDENED" "")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "ormix_runtime_library(${name}): unknown arguments ${arg_UNPARSED_ARGUMENTS}")
   endif()
   if(NOT DEFINED arg_TRACE_WRITER)
     set(arg_TRACE_WRITER ${ORMIX_RUNTIME_DIR}/trace.cpp)
+  endif()
+  if(NOT DEFINED arg_HARDENED)
+    set(arg_HARDENED ${ORMIX_HARDENING})
   endif()
 
   add_library(${name} SHARED
@@ -58,4 +62,7 @@ function(ormix_runtime_library name)
   target_link_options(${name} PRIVATE
       -Wl,--version-script=${ORMIX_EXPORTS_MAP} -Wl,--no-undefined -Wl,--as-needed)
   target_link_libraries(${name} PRIVATE gcc_s)
+  if(arg_HARDENED)
+    ormix_harden(${name})
+  endif()
 endfunction()
