@@ -39,6 +39,12 @@ if config.ormix_valgrind:
     config.available_features.add('valgrind')
 if config.ormix_ubsan:
     config.available_features.add('ubsan')
+# The library and the tool were built with the hardening flags, and, in an
+# optimised build, with _FORTIFY_SOURCE.
+if config.ormix_hardening:
+    config.available_features.add('hardening')
+if config.ormix_fortified:
+    config.available_features.add('fortified')
 # The unwinder the test programs run on: libgcc_s as linked, or LLVM's
 # libunwind preloaded ahead of it.  Where the two legitimately differ, a test
 # says so with the feature of the same name (libgcc, libunwind), or with
