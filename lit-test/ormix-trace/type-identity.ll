@@ -102,7 +102,7 @@ again:
 ; TWO:      __ormix_personality: encodingSize=4 typeInfoPtrPtr=attempt:LSDA+{{0x[0-9a-f]+}} typeInfoPtr=&"PluginError"
 ; TWO-NEXT: __ormix_personality: typeInfo=PluginError
 ; TWO-NEXT: __ormix_personality: => handler not found
-; TWO-NEXT: ormix-trace: warning: two types are named PluginError: the exception's is ormix-plugin.so's, the one attempt's clause names is the executable {{.+}}'s; a type name needs one definition per process (link the executable with -rdynamic, and define type names as comdat linkonce_odr constants: docs/codegen.md, "Type identity")
+; TWO-NEXT: ormix-trace: warning: two types are named PluginError: the exception's is ormix-plugin.so's, the one attempt's clause names is the executable {{.+}}'s; a type name needs one definition per process (link the executable with -rdynamic, and define type names as comdat linkonce_odr constants: docs/codegen.md section 8, "Type identity")
 ; TWO-NOT:  ormix-trace:
 ; TWO:      __ormix_personality: typeInfo=(null)
 ; TWO-NEXT: __ormix_personality: matching action found

@@ -57,8 +57,8 @@ const std::vector<line_format> &formats() {
        std::regex("__ormix_personality: call site \\(start=\\+" ADDR ", len=" NUM ", landingPad=\\+" ADDR
                   ", actionValue=" NUM "\\)"),
        {field::callStart, field::landingPad}, std::nullopt},
-      {"__ormix_personality: actionEntry=", std::regex("__ormix_personality: actionEntry=" ADDR), {field::table},
-       std::nullopt},
+      {"__ormix_personality: actionEntry=", std::regex("__ormix_personality: actionEntry=" ADDR),
+       {field::table}, std::nullopt},
       {"__ormix_personality: encodingSize=",
        std::regex("__ormix_personality: encodingSize=[0-9]+ typeInfoPtrPtr=" ADDR " typeInfoPtr=" ADDR),
        {field::table, field::typeInfo}, trace_event::typeEntry},
@@ -239,7 +239,6 @@ std::string trace_annotator::line(const std::string &text) {
     return text;
   for (const plain_line &l : plainLines())
     if (l.prefix ? startsWith(text, l.text) : text == l.text) {
-      sawTraceLine_ = true;
       trace_event event(l.kind);
       if (l.prefix)
         event.text = text.substr(l.text.size());
@@ -403,7 +402,9 @@ std::string trace_annotator::reportLine(const std::string &text) {
   const std::string name = code(parse(match[1].str()));
   if (name.empty())
     return text;
-  return rewrite(text, {{static_cast<size_t>(match.position(1)), static_cast<size_t>(match.length(1)), name}}, "");
+  const replacement function = {static_cast<size_t>(match.position(1)), static_cast<size_t>(match.length(1)),
+                                name};
+  return rewrite(text, {function}, "");
 }
 
 std::string trace_annotator::rewrite(const std::string &text, const std::vector<replacement> &names,

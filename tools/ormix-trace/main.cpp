@@ -223,7 +223,8 @@ int runTraced(bool raw, bool report, char **argv) {
 
   trace_annotator annotator(raw);
   std::string records;
-  relay streams[2] = {{errPipe[0], STDERR_FILENO, true, true, {}}, {outPipe[0], STDOUT_FILENO, false, report, {}}};
+  relay streams[2] = {{errPipe[0], STDERR_FILENO, true, true, {}},
+                      {outPipe[0], STDOUT_FILENO, false, report, {}}};
   while (streams[0].open || streams[1].open) {
     pollfd fds[3] = {{streams[0].open ? streams[0].from : -1, POLLIN, 0},
                      {streams[1].open ? streams[1].from : -1, POLLIN, 0},

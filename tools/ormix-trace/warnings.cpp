@@ -242,10 +242,11 @@ void trace_warnings::typeClauses(std::string &out) {
     }
     if (!typePairs_.insert({entry.address, raisedType_.address}).second)
       continue;
-    out += kWarning + "two types are named " + type_ + ": the exception's is " + owner(raisedType_.address,
-           raisedType_.module) + ", the one " + function_ + "'s clause names is " + owner(entry.address, entry.module) +
+    out += kWarning + "two types are named " + type_ + ": the exception's is " +
+           owner(raisedType_.address, raisedType_.module) + ", the one " + function_ + "'s clause names is " +
+           owner(entry.address, entry.module) +
            "; a type name needs one definition per process (link the executable with -rdynamic, and define "
-           "type names as comdat linkonce_odr constants: docs/codegen.md, \"Type identity\")\n";
+           "type names as comdat linkonce_odr constants: docs/codegen.md section 8, \"Type identity\")\n";
   }
   compared_.clear();
 }
