@@ -38,6 +38,12 @@
 ; RUN: sed -e "s/^at 0x[0-9a-f]*+/at ADDRESS+/" %t.out > %t.out.masked
 ; RUN: diff %t.alone.masked %t.out.masked
 ;
+; Two definitions in one executable: the exception-table test's hand-made
+; table, whose chain compares a second "ValueError" string before it reaches
+; the payload's own, which catches.  The clause passed is warned about.
+; RUN: %ormixcc %S/../exception-table/wide-fields.s -I %S/../exception-table/Inputs -o %t.wide
+; RUN: %expect-exit 0 %ormix-trace -- %t.wide 2>&1 > /dev/null | FileCheck %s --check-prefix=SAME --match-full-lines
+;
 ; RUN: %expect-exit 0 %ormix-trace -- %t.rdynamic %t.dir/plt/ormix-plugin.so > %t.one.out 2> %t.one.err
 ; RUN: FileCheck %s --check-prefix=ONE-OUT --match-full-lines < %t.one.out
 ; RUN: FileCheck %s --check-prefix=ONE --match-full-lines < %t.one.err
@@ -115,6 +121,16 @@ again:
 ; TWO-NOT:  ormix-trace:
 ; TWO:      __ormix_uncaught_exception: end of stack
 ; TWO-NOT:  ormix-trace:
+
+; SAME-NOT:  ormix-trace:
+; SAME:      __ormix_personality: lsda=mid_table:LSDA
+; SAME:      __ormix_personality: encodingSize=4 typeInfoPtrPtr=mid_table:LSDA+{{0x[0-9a-f]+}} typeInfoPtr=&"ValueError"
+; SAME-NEXT: __ormix_personality: typeInfo=ValueError
+; SAME-NEXT: __ormix_personality: typeInfoOffset=0x1 actionOffset=(nil)
+; SAME:      __ormix_personality: matching action found
+; SAME-NEXT: __ormix_personality: => handler found
+; SAME-NEXT: ormix-trace: warning: two types are named ValueError, both the executable {{.+}}'s: the exception's and the one mid_table's clause names; a type name needs one definition per process (link the executable with -rdynamic, and define type names as comdat linkonce_odr constants: docs/codegen.md section 8, "Type identity")
+; SAME-NOT:  ormix-trace:
 
 ; ONE-OUT:      caught PluginError: in plugin (1, 2, 3)
 ; ONE-OUT-NEXT: caught PluginError: in plugin (1, 2, 3)

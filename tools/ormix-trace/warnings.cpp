@@ -242,9 +242,13 @@ void trace_warnings::typeClauses(std::string &out) {
     }
     if (!typePairs_.insert({entry.address, raisedType_.address}).second)
       continue;
-    out += kWarning + "two types are named " + type_ + ": the exception's is " +
-           owner(raisedType_.address, raisedType_.module) + ", the one " + function_ + "'s clause names is " +
-           owner(entry.address, entry.module) +
+    const std::string exception = owner(raisedType_.address, raisedType_.module);
+    const std::string clause = owner(entry.address, entry.module);
+    const std::string whose = "the one " + function_ + "'s clause names";
+    out += kWarning + "two types are named " + type_ +
+           (exception == clause && !entry.module.empty()
+                ? ", both " + entry.module + "'s: the exception's and " + whose
+                : ": the exception's is " + exception + ", " + whose + " is " + clause) +
            "; a type name needs one definition per process (link the executable with -rdynamic, and define "
            "type names as comdat linkonce_odr constants: docs/codegen.md section 8, \"Type identity\")\n";
   }
