@@ -2,6 +2,7 @@
 #include "annotate.h"
 
 #include <cstdlib>
+#include <optional>
 #include <regex>
 
 #include "tables.h"
@@ -26,9 +27,14 @@ enum class field {
   uncaughtOffset,
 };
 
+// A line with addresses: its start (a cheap test before the pattern), the
+// pattern of the whole line, the field of each capture group, and what the
+// warnings read of it.
 struct line_format {
+  std::string prefix;
   std::regex pattern;
-  std::vector<field> fields; // one per capture group
+  std::vector<field> fields;
+  std::optional<trace_event::kind_t> kind;
 };
 
 #define ADDR "(0x[0-9a-f]+|\\(nil\\))"
@@ -36,32 +42,79 @@ struct line_format {
 
 const std::vector<line_format> &formats() {
   static const std::vector<line_format> all = {
-      {std::regex("__ormix_personality: ===> entry \\(actions =(?: search)?(?: cleanup)?(?: handler)?"
+      {"__ormix_personality: ===> entry (",
+       std::regex("__ormix_personality: ===> entry \\(actions =(?: search)?(?: cleanup)?(?: handler)?"
                   "(?: force-unwind)?; class=[0-9a-f]+; object=" ADDR ", context=" ADDR "\\)"),
-       {field::object, field::stack}},
-      {std::regex("__ormix_personality: lsda=" ADDR), {field::lsda}},
-      {std::regex("__ormix_personality: => pc=" ADDR " \\(" ADDR "\\+" ADDR "\\)"),
-       {field::code, field::funcStart, field::offset}},
-      {std::regex("__ormix_personality: classInfo=" ADDR), {field::table}},
-      {std::regex("__ormix_personality: call site \\(start=\\+" ADDR ", len=" NUM ", landingPad=\\+" ADDR
+       {field::object, field::stack}, trace_event::entry},
+      {"__ormix_personality: lsda=", std::regex("__ormix_personality: lsda=" ADDR), {field::lsda},
+       std::nullopt},
+      {"__ormix_personality: => pc=",
+       std::regex("__ormix_personality: => pc=" ADDR " \\(" ADDR "\\+" ADDR "\\)"),
+       {field::code, field::funcStart, field::offset}, trace_event::frame},
+      {"__ormix_personality: classInfo=", std::regex("__ormix_personality: classInfo=" ADDR), {field::table},
+       std::nullopt},
+      {"__ormix_personality: call site (",
+       std::regex("__ormix_personality: call site \\(start=\\+" ADDR ", len=" NUM ", landingPad=\\+" ADDR
                   ", actionValue=" NUM "\\)"),
-       {field::callStart, field::landingPad}},
-      {std::regex("__ormix_personality: actionEntry=" ADDR), {field::table}},
-      {std::regex("__ormix_personality: encodingSize=[0-9]+ typeInfoPtrPtr=" ADDR " typeInfoPtr=" ADDR),
-       {field::table, field::typeInfo}},
-      {std::regex("__ormix_uncaught_exception: ===> uncaught \\(pc=" ADDR "\\+" ADDR "\\)"),
-       {field::uncaughtStart, field::uncaughtOffset}},
+       {field::callStart, field::landingPad}, std::nullopt},
+      {"__ormix_personality: actionEntry=", std::regex("__ormix_personality: actionEntry=" ADDR),
+       {field::table}, std::nullopt},
+      {"__ormix_personality: encodingSize=",
+       std::regex("__ormix_personality: encodingSize=[0-9]+ typeInfoPtrPtr=" ADDR " typeInfoPtr=" ADDR),
+       {field::table, field::typeInfo}, trace_event::typeEntry},
+      {"__ormix_uncaught_exception: ===> uncaught (",
+       std::regex("__ormix_uncaught_exception: ===> uncaught \\(pc=" ADDR "\\+" ADDR "\\)"),
+       {field::uncaughtStart, field::uncaughtOffset}, trace_event::uncaught},
   };
   return all;
 }
 
-bool parse(const std::string &token, uint64_t &value) {
-  if (token == "(nil)") {
-    value = 0;
-    return true;
-  }
-  value = std::strtoull(token.c_str(), nullptr, 16);
-  return true;
+// The lines without addresses that the warnings read.
+struct plain_line {
+  std::string text;
+  bool prefix; // the line starts with `text`, and the rest goes in the event
+  trace_event::kind_t kind;
+};
+
+const std::vector<plain_line> &plainLines() {
+  static const std::vector<plain_line> all = {
+      {"__ormix_raise: ===> raise (name=", true, trace_event::raise},
+      {"__ormix_personality: => exception name=", true, trace_event::exceptionName},
+      {"__ormix_personality: typeInfo=", true, trace_event::typeName},
+      {"__ormix_personality: matching action found", false, trace_event::matched},
+      {"__ormix_personality: => handler found", false, trace_event::handlerFound},
+      {"__ormix_personality: => handler not found", false, trace_event::handlerNotFound},
+      {"__ormix_personality: => jumping to landing pad", false, trace_event::landingPad},
+      {"__ormix_reraise: ===> resume", false, trace_event::resume},
+      {"__ormix_reraise: ===> reraise", false, trace_event::reraise},
+      {"__ormix_uncaught_exception: end of stack", false, trace_event::endOfStack},
+  };
+  return all;
+}
+
+bool startsWith(const std::string &text, const std::string &prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// An address field as the library prints it (%p): 0 is "(nil)".
+uint64_t parse(const std::string &token) {
+  return token == "(nil)" ? 0 : std::strtoull(token.c_str(), nullptr, 16);
+}
+
+// The action words of an entry line, as the personality's _UA_ bits.
+unsigned actionsOf(const std::string &text) {
+  const size_t from = text.find("actions ="), to = text.find(';');
+  const std::string words = text.substr(from, to - from) + " ";
+  unsigned actions = 0;
+  if (words.find(" search ") != std::string::npos)
+    actions |= trace_warnings::search;
+  if (words.find(" cleanup ") != std::string::npos)
+    actions |= trace_warnings::cleanup;
+  if (words.find(" handler ") != std::string::npos)
+    actions |= trace_warnings::handler;
+  if (words.find(" force-unwind ") != std::string::npos)
+    actions |= trace_warnings::forceUnwind;
+  return actions;
 }
 
 std::string baseName(const std::string &path) {
@@ -81,6 +134,18 @@ void trace_annotator::record(const std::string &text) {
     files_.clear(); // an executable's image may be in the way of the next one
     stackLow_ = stackHigh_ = 0;
     haveLsda_ = haveFuncStart_ = haveLpStart_ = false;
+    warnings_.reset();
+    inReport_ = false;
+    return;
+  }
+  if (text[0] == 'R') {
+    // The type identity of a raise: the name string, wherever it lies.
+    const uint64_t type = std::strtoull(text.c_str() + 2, nullptr, 16);
+    const located where = find(type);
+    std::optional<std::string> name;
+    if (where.names)
+      name = where.names->module().stringAt(where.vaddr);
+    warnings_.raised(type, moduleOf(type), name ? *name : std::string());
     return;
   }
   char *end = nullptr;
@@ -110,7 +175,8 @@ void trace_annotator::record(const std::string &text) {
     auto &names = names_[path];
     if (!names)
       names.reset(new module_names(*file->second, isMain ? "" : baseName(path) + "!"));
-    modules_.push_back({bias, file->second->low() + bias, file->second->high() + bias, path, false, names.get()});
+    modules_.push_back(
+        {bias, file->second->low() + bias, file->second->high() + bias, path, isMain, false, names.get()});
   } else if (text[0] == 'U') {
     const std::string path = end + 1;
     // Kept for lines still in the pipe; a module loaded later wins.
@@ -136,6 +202,7 @@ trace_annotator::located trace_annotator::find(uint64_t address) {
       best = &*it;
   }
   if (best != nullptr) {
+    result.module = best;
     result.names = best->names;
     result.vaddr = address - best->bias;
   }
@@ -145,6 +212,13 @@ trace_annotator::located trace_annotator::find(uint64_t address) {
 std::string trace_annotator::code(uint64_t address) {
   const located where = find(address);
   return where.names ? where.names->address(where.vaddr) : std::string();
+}
+
+std::string trace_annotator::moduleOf(uint64_t address) {
+  const located where = find(address);
+  if (!where.module)
+    return {};
+  return (where.module->main ? "the executable " : "") + baseName(where.module->path);
 }
 
 std::string trace_annotator::sourceOf(uint64_t address) {
@@ -161,28 +235,35 @@ std::string trace_annotator::sourceOf(uint64_t address) {
 }
 
 std::string trace_annotator::line(const std::string &text) {
-  if (text.compare(0, 8, "__ormix_") != 0)
+  if (!startsWith(text, "__ormix_"))
     return text;
+  for (const plain_line &l : plainLines())
+    if (l.prefix ? startsWith(text, l.text) : text == l.text) {
+      trace_event event(l.kind);
+      if (l.prefix)
+        event.text = text.substr(l.text.size());
+      warnings_.see(event, warningLines_);
+      return text;
+    }
   std::smatch match;
   const line_format *format = nullptr;
   for (const line_format &f : formats())
-    if (std::regex_match(text, match, f.pattern)) {
-      format = &f;
+    if (startsWith(text, f.prefix)) {
+      if (std::regex_match(text, match, f.pattern))
+        format = &f;
       break;
     }
   if (format == nullptr)
     return text;
   sawTraceLine_ = true;
 
-  struct replacement {
-    size_t at, length;
-    std::string name;
-  };
   std::vector<replacement> names;
   std::string source;
   uint64_t values[4] = {};
   for (size_t i = 0; i < format->fields.size(); ++i)
-    parse(match[i + 1].str(), values[i]);
+    values[i] = parse(match[i + 1].str());
+  // What the warnings read of the line (if its format has a kind).
+  trace_event event(format->kind.value_or(trace_event::entry));
 
   for (size_t i = 0; i < format->fields.size(); ++i) {
     const uint64_t v = values[i];
@@ -200,7 +281,9 @@ std::string trace_annotator::line(const std::string &text) {
         name = "[stack]";
       break;
     case field::offset:
+      break;
     case field::uncaughtOffset:
+      event.offset = v;
       break;
     case field::lsda: {
       if (nil)
@@ -230,6 +313,8 @@ std::string trace_annotator::line(const std::string &text) {
         funcStart_ = v;
         name = code(v);
       }
+      event.address = v;
+      event.function = name.empty() ? hex(v) : name;
       break;
     case field::table:
       if (!nil) {
@@ -250,6 +335,8 @@ std::string trace_annotator::line(const std::string &text) {
             name = where.names->address(where.vaddr);
         }
       }
+      event.address = v;
+      event.module = moduleOf(v);
       break;
     case field::callStart:
       if (haveFuncStart_)
@@ -264,6 +351,8 @@ std::string trace_annotator::line(const std::string &text) {
         name = code(v);
         source = sourceOf(v + values[i + 1] - 1);
       }
+      event.address = v;
+      event.function = name.empty() ? hex(v) : name;
       break;
     }
     if (!name.empty()) {
@@ -277,7 +366,49 @@ std::string trace_annotator::line(const std::string &text) {
       names.push_back({at, length, name});
     }
   }
+  if (format->kind) {
+    if (event.kind == trace_event::entry)
+      event.actions = actionsOf(text);
+    warnings_.see(event, warningLines_);
+  }
+  return rewrite(text, names, source);
+}
 
+std::string trace_annotator::takeWarnings() {
+  std::string lines;
+  lines.swap(warningLines_);
+  return lines;
+}
+
+void trace_annotator::programExited() { warnings_.exited(warningLines_); }
+
+std::string trace_annotator::reportLine(const std::string &text) {
+  if (startsWith(text, "Uncaught ")) {
+    inReport_ = true;
+    return text;
+  }
+  if (!inReport_)
+    return text;
+  if (!startsWith(text, "at ")) {
+    inReport_ = false;
+    return text;
+  }
+  // A frame without a symbol name: "at 0xFUNCTION+0xOFFSET", the function's
+  // region start and the offset from it.
+  static const std::regex numeric("at (0x[0-9a-f]+)\\+0x[0-9a-f]+");
+  std::smatch match;
+  if (!std::regex_match(text, match, numeric))
+    return text;
+  const std::string name = code(parse(match[1].str()));
+  if (name.empty())
+    return text;
+  const replacement function = {static_cast<size_t>(match.position(1)), static_cast<size_t>(match.length(1)),
+                                name};
+  return rewrite(text, {function}, "");
+}
+
+std::string trace_annotator::rewrite(const std::string &text, const std::vector<replacement> &names,
+                                     const std::string &source) const {
   std::string out;
   if (raw_) {
     out = text;

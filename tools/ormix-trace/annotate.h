@@ -8,6 +8,8 @@
 // byte of the line, and every line that is not one of the library's, stays
 // as it was.  Lines are annotated in the order the program wrote them; the
 // personality's lines after an `lsda=` line are read against that table.
+// Each of the library's lines also goes to the warnings (warnings.h), whose
+// lines the caller takes after the line that gave them.
 #ifndef ORMIX_TRACE_ANNOTATE_H
 #define ORMIX_TRACE_ANNOTATE_H
 
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "names.h"
+#include "warnings.h"
 
 namespace ormix_trace {
 
@@ -30,6 +33,13 @@ public:
   void record(const std::string &text);
   // One line of the program's stderr, without its newline.
   std::string line(const std::string &text);
+  // The warnings the lines so far gave, whole lines; empties them.
+  std::string takeWarnings();
+  // The program exited (it was not killed by a signal).
+  void programExited();
+  // One line of the program's stdout, without its newline: in an
+  // uncaught-exception report, "at 0xADDRESS+0xOFFSET" names its address.
+  std::string reportLine(const std::string &text);
   // A trace line came while no module was known (the helper was not
   // loaded: a static or set-user-ID program).
   bool namedNothing() const { return sawTraceLine_ && !sawModules_; }
@@ -38,16 +48,29 @@ private:
   struct loaded {
     uint64_t bias, low, high; // [low, high) at run time
     std::string path;
+    bool main;
     bool unloaded;
     module_names *names;
   };
   struct located {
+    const loaded *module = nullptr;
     module_names *names = nullptr;
     uint64_t vaddr = 0;
   };
+  // A name to put in place of text.substr(at, length).
+  struct replacement {
+    size_t at, length;
+    std::string name;
+  };
+  // The line with its names: in place of the addresses, or after it (raw).
+  std::string rewrite(const std::string &text, const std::vector<replacement> &names,
+                      const std::string &source) const;
   located find(uint64_t address);
   std::string code(uint64_t address);
   std::string sourceOf(uint64_t address);
+  // The module an address lies in, for a warning: its file name, or
+  // "the executable NAME"; empty when it lies in none.
+  std::string moduleOf(uint64_t address);
 
   bool raw_;
   bool sawModules_ = false;
@@ -60,6 +83,10 @@ private:
   // The personality call being read.
   bool haveLsda_ = false, haveFuncStart_ = false, haveLpStart_ = false;
   uint64_t lsda_ = 0, funcStart_ = 0, lpStart_ = 0;
+
+  trace_warnings warnings_;
+  std::string warningLines_;
+  bool inReport_ = false; // the stdout lines read are an uncaught-exception report
 };
 
 } // namespace ormix_trace

@@ -12,9 +12,24 @@
  *     U <bias> <path>\0              the module was unloaded
  *     S <low> <high>\0               the main thread's stack, as far as
  *                                    its size limit lets it grow
+ *     R <type>\0                     the library raises an exception: its
+ *                                    type identity (the payload's first
+ *                                    word), in hex
  *
  * A record is written before anything the module does, so it is in the pipe
- * before any trace line that names the module's addresses.
+ * before any trace line that names the module's addresses.  A raise record
+ * is written after the library's raise line and before the search's first
+ * line: the trace names the exception's type, but not where it lies.
+ *
+ * For the raise records the auditor binds one symbol: every module's
+ * _Unwind_RaiseException (in practice the library's own PLT slot, lazily or
+ * at load) is bound to raise_hook below, which writes the record and jumps
+ * to the unwinder's routine with the registers and the stack as they were,
+ * so the unwinder, the trace and the report see no difference.  The hook
+ * sits between the library and the unwinder, not between the program and
+ * __ormix_raise, because a program may call __ormix_raise through its GOT
+ * (-fno-plt), a binding the loader does not hand to auditors; the library's
+ * one call of the unwinder serves every raise and every rethrow alike.
  *
  * Before each record the descriptor is checked to still be that pipe.
  * ORMIX_TRACE_FD is "FD:PID": only the process that ormix-trace started
@@ -34,6 +49,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "../../soc/runtime/ormix_personality.h"
 
 static int report_fd = -1;
 static dev_t report_dev;
@@ -117,7 +134,97 @@ unsigned int la_objopen(struct link_map *map, Lmid_t lmid, uintptr_t *cookie) {
   (void)lmid;
   *cookie = (uintptr_t)map;
   report('L', map);
-  return 0; /* no symbol bindings to audit */
+  /* The loader asks la_symbind64 about a binding only if both ends say so. */
+  return report_fd < 0 ? 0 : LA_FLG_BINDFROM | LA_FLG_BINDTO;
+}
+
+/* The unwinder's _Unwind_RaiseException, where raise_hook goes on. */
+__attribute__((visibility("hidden"))) uintptr_t ormix_trace_raise_target;
+
+/* Called by raise_hook with the routine's argument: writes the raise record
+ * if the object is one of the library's.  Formats by hand: it runs inside
+ * the program, wherever the program raises. */
+__attribute__((visibility("hidden"))) void ormix_trace_raised(const struct _Unwind_Exception *object) {
+  if (report_fd < 0 || object == NULL || object->exception_class != ORMIX_EXCEPTION_CLASS)
+    return;
+  const ormix_raised_exception *raised = (const ormix_raised_exception *)object;
+  uintptr_t type = raised->ormix.typeinfo;
+  char record[2 + 2 * sizeof type + 1];
+  char digits[2 * sizeof type];
+  size_t n = 0;
+  do {
+    digits[n++] = "0123456789abcdef"[type & 0xf];
+    type >>= 4;
+  } while (type != 0);
+  size_t size = 0;
+  record[size++] = 'R';
+  record[size++] = ' ';
+  while (n > 0)
+    record[size++] = digits[--n];
+  record[size++] = '\0';
+  send_record(record, size);
+}
+
+/* The hook itself: entered by the caller's `call` (through its PLT slot),
+ * it keeps the argument registers and the stack's alignment around the call
+ * of ormix_trace_raised, then jumps on with the caller's return address
+ * still on top, so no frame of its own stays on the stack. */
+__attribute__((visibility("hidden"))) void raise_hook(void);
+__asm__(".text\n"
+        ".p2align 4\n"
+        ".globl raise_hook\n"
+        ".hidden raise_hook\n"
+        ".type raise_hook, @function\n"
+        "raise_hook:\n"
+        ".cfi_startproc\n"
+        "  endbr64\n"
+        "  pushq %rdi\n"
+        ".cfi_adjust_cfa_offset 8\n"
+        "  pushq %rsi\n"
+        ".cfi_adjust_cfa_offset 8\n"
+        "  pushq %rdx\n"
+        ".cfi_adjust_cfa_offset 8\n"
+        "  pushq %rcx\n"
+        ".cfi_adjust_cfa_offset 8\n"
+        "  pushq %r8\n"
+        ".cfi_adjust_cfa_offset 8\n"
+        "  pushq %r9\n"
+        ".cfi_adjust_cfa_offset 8\n"
+        "  pushq %rax\n"  /* seven words on the return address: 16-aligned */
+        ".cfi_adjust_cfa_offset 8\n"
+        "  call ormix_trace_raised\n"
+        "  popq %rax\n"
+        ".cfi_adjust_cfa_offset -8\n"
+        "  popq %r9\n"
+        ".cfi_adjust_cfa_offset -8\n"
+        "  popq %r8\n"
+        ".cfi_adjust_cfa_offset -8\n"
+        "  popq %rcx\n"
+        ".cfi_adjust_cfa_offset -8\n"
+        "  popq %rdx\n"
+        ".cfi_adjust_cfa_offset -8\n"
+        "  popq %rsi\n"
+        ".cfi_adjust_cfa_offset -8\n"
+        "  popq %rdi\n"
+        ".cfi_adjust_cfa_offset -8\n"
+        "  jmp *ormix_trace_raise_target(%rip)\n"
+        ".cfi_endproc\n"
+        ".size raise_hook, .-raise_hook\n");
+
+uintptr_t la_symbind64(Elf64_Sym *sym, unsigned int ndx, uintptr_t *refcook, uintptr_t *defcook,
+                       unsigned int *flags, const char *symname) {
+  (void)ndx;
+  (void)refcook;
+  (void)defcook;
+  (void)flags;
+  if (report_fd < 0 || strcmp(symname, "_Unwind_RaiseException") != 0)
+    return sym->st_value;
+  /* One unwinder per process: the first binding names it. */
+  if (ormix_trace_raise_target == 0)
+    ormix_trace_raise_target = sym->st_value;
+  if (sym->st_value != ormix_trace_raise_target)
+    return sym->st_value;
+  return (uintptr_t)&raise_hook;
 }
 
 unsigned int la_objclose(uintptr_t *cookie) {

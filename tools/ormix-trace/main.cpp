@@ -2,14 +2,17 @@
 // exception-handling trace with names instead of addresses; `ormix-trace
 // lsda` prints (or checks) the exception tables of a program.
 //
-//   ormix-trace [--raw] [--] PROGRAM [ARGS...]
+//   ormix-trace [--raw] [--report] [--] PROGRAM [ARGS...]
 //   ormix-trace lsda [--check] PROGRAM [FUNCTION...]
 //
 // The program's stdin and stdout are its own, and its exit status (or the
 // signal that ended it) is ormix-trace's.  Its stderr comes through a pipe:
 // each line of the library's trace is annotated, every other line is passed
-// on as it is.  The audit helper, loaded into the program with LD_AUDIT,
-// tells where each module was loaded (see audit.c).
+// on as it is, and the warnings (warnings.h) follow the lines that gave
+// them.  With --report its stdout comes through a pipe too, for the names of
+// the uncaught-exception report.  The audit helper, loaded into the program
+// with LD_AUDIT, tells where each module was loaded and the type of each
+// raise (see audit.c).
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -32,7 +35,7 @@ namespace {
 using namespace ormix_trace;
 
 const char kUsage[] =
-    "usage: ormix-trace [--raw] [--] PROGRAM [ARGS...]\n"
+    "usage: ormix-trace [--raw] [--report] [--] PROGRAM [ARGS...]\n"
     "       ormix-trace lsda [--check] PROGRAM [FUNCTION...]\n";
 
 volatile pid_t child = 0;
@@ -42,17 +45,19 @@ void forward(int sig) {
     kill(child, sig);
 }
 
-void writeAll(int fd, const std::string &s) {
+// False if the descriptor no longer takes anything (its reader is gone).
+bool writeAll(int fd, const std::string &s) {
   size_t done = 0;
   while (done < s.size()) {
     ssize_t n = write(fd, s.data() + done, s.size() - done);
     if (n < 0) {
       if (errno == EINTR)
         continue;
-      return; // our stderr is gone; the program still runs to its end
+      return false;
     }
     done += static_cast<size_t>(n);
   }
+  return true;
 }
 
 std::string selfDirectory() {
@@ -93,14 +98,89 @@ void drainRecords(int fd, std::string &pending, trace_annotator &annotator) {
   pending.erase(0, start);
 }
 
-int runTraced(bool raw, char **argv) {
+// One of the program's streams that comes through the tool: read from the
+// pipe `from`, line by line, and passed on to `to`.
+struct relay {
+  int from, to;
+  bool trace; // stderr: the trace and the warnings; else stdout: the report
+  bool open;
+  std::string pending;  // the start of a line
+  bool midLine = false; // what was passed on last ends without a newline
+};
+
+// Lines of the tool's own after the program's stderr, on a line of their own.
+void toolLines(relay &err, const std::string &lines) {
+  if (lines.empty())
+    return;
+  writeAll(err.to, (err.midLine ? "\n" : "") + lines);
+  err.midLine = false;
+}
+
+// A whole line of the stream, or (last) the stream's end without a newline.
+std::string passLine(relay &r, trace_annotator &annotator, const std::string &text, bool last) {
+  std::string out = r.trace ? annotator.line(text) : annotator.reportLine(text);
+  if (!last)
+    out += '\n';
+  if (r.trace) {
+    const std::string warnings = annotator.takeWarnings();
+    if (!warnings.empty())
+      out += (last ? "\n" : "") + warnings;
+  }
+  return out;
+}
+
+// Passes on what one read of the stream brings.  The records are read after
+// the stream: whatever the helper wrote before a line is then known.
+void relayRead(relay &r, int recordFd, std::string &records, trace_annotator &annotator) {
+  char buf[65536];
+  ssize_t n = read(r.from, buf, sizeof buf);
+  if (n < 0 && errno == EINTR)
+    return;
+  drainRecords(recordFd, records, annotator);
+  if (n <= 0) {
+    close(r.from);
+    r.open = false;
+    if (!r.pending.empty()) {
+      const std::string last = passLine(r, annotator, r.pending, true);
+      writeAll(r.to, last);
+      r.midLine = last.back() != '\n';
+    }
+    r.pending.clear();
+    return;
+  }
+  r.pending.append(buf, static_cast<size_t>(n));
+  std::string out;
+  size_t start = 0, newline;
+  while ((newline = r.pending.find('\n', start)) != std::string::npos) {
+    out += passLine(r, annotator, r.pending.substr(start, newline - start), false);
+    start = newline + 1;
+  }
+  r.pending.erase(0, start);
+  // No trace or report line is this long: pass on what the program writes
+  // without newlines instead of holding it.
+  if (r.pending.size() > 65536) {
+    out += r.pending;
+    r.pending.clear();
+  }
+  if (!out.empty())
+    r.midLine = out.back() != '\n';
+  if (!writeAll(r.to, out) && !r.trace) {
+    // Our stdout is gone: so is the program's, as it would be without us.
+    close(r.from);
+    r.open = false;
+  }
+  // Our stderr gone, the program still runs to its end.
+}
+
+int runTraced(bool raw, bool report, char **argv) {
   const std::string helper = findAuditHelper();
   if (helper.empty()) {
     std::fprintf(stderr, "ormix-trace: cannot find ormix-trace-audit.so next to the tool\n");
     return 127;
   }
-  int errPipe[2], recordPipe[2];
-  if (pipe2(errPipe, O_CLOEXEC) != 0 || pipe2(recordPipe, O_CLOEXEC) != 0) {
+  int errPipe[2], recordPipe[2], outPipe[2] = {-1, -1};
+  if (pipe2(errPipe, O_CLOEXEC) != 0 || pipe2(recordPipe, O_CLOEXEC) != 0 ||
+      (report && pipe2(outPipe, O_CLOEXEC) != 0)) {
     std::perror("ormix-trace: pipe");
     return 127;
   }
@@ -112,6 +192,8 @@ int runTraced(bool raw, char **argv) {
   }
   if (pid == 0) {
     dup2(errPipe[1], STDERR_FILENO);
+    if (report)
+      dup2(outPipe[1], STDOUT_FILENO);
     // Without close-on-exec, and above the numbers programs tend to pick.
     int recordFd = fcntl(recordPipe[1], F_DUPFD, 100);
     if (recordFd < 0)
@@ -129,6 +211,8 @@ int runTraced(bool raw, char **argv) {
   child = pid;
   close(errPipe[1]);
   close(recordPipe[1]);
+  if (report)
+    close(outPipe[1]);
   fcntl(recordPipe[0], F_SETFL, O_NONBLOCK);
   // A terminal's ^C or ^\ reaches the program too; its end is ours.
   signal(SIGINT, SIG_IGN);
@@ -137,54 +221,28 @@ int runTraced(bool raw, char **argv) {
   signal(SIGTERM, forward);
   signal(SIGHUP, forward);
 
-  {
-    trace_annotator annotator(raw);
-    std::string records, lines;
-    char buf[65536];
-    bool open = true;
-    while (open) {
-      pollfd fds[2] = {{errPipe[0], POLLIN, 0}, {recordPipe[0], POLLIN, 0}};
-      if (poll(fds, 2, -1) < 0) {
-        if (errno == EINTR)
-          continue;
-        break;
-      }
-      // Every record the program wrote before a line is already in its pipe.
-      drainRecords(recordPipe[0], records, annotator);
-      if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
+  trace_annotator annotator(raw);
+  std::string records;
+  relay streams[2] = {{errPipe[0], STDERR_FILENO, true, true, {}},
+                      {outPipe[0], STDOUT_FILENO, false, report, {}}};
+  while (streams[0].open || streams[1].open) {
+    pollfd fds[3] = {{streams[0].open ? streams[0].from : -1, POLLIN, 0},
+                     {streams[1].open ? streams[1].from : -1, POLLIN, 0},
+                     {recordPipe[0], POLLIN, 0}};
+    if (poll(fds, 3, -1) < 0) {
+      if (errno == EINTR)
         continue;
-      ssize_t n = read(errPipe[0], buf, sizeof buf);
-      if (n < 0 && errno == EINTR)
-        continue;
-      if (n <= 0) {
-        open = false;
-        break;
-      }
-      lines.append(buf, static_cast<size_t>(n));
-      std::string out;
-      size_t start = 0, newline;
-      while ((newline = lines.find('\n', start)) != std::string::npos) {
-        out += annotator.line(lines.substr(start, newline - start));
-        out += '\n';
-        start = newline + 1;
-      }
-      lines.erase(0, start);
-      // No trace line is this long: pass on what the program writes
-      // without newlines instead of holding it.
-      if (lines.size() > 65536) {
-        out += lines;
-        lines.clear();
-      }
-      writeAll(STDERR_FILENO, out);
+      break;
     }
     drainRecords(recordPipe[0], records, annotator);
-    if (!lines.empty())
-      writeAll(STDERR_FILENO, annotator.line(lines)); // a last line without a newline
-    if (annotator.namedNothing())
-      writeAll(STDERR_FILENO, std::string(lines.empty() ? "" : "\n") +
-                                  "ormix-trace: the program reported no modules (statically linked, or "
-                                  "set-user-ID?): its addresses are left as they are\n");
+    for (int k = 0; k < 2; ++k)
+      if (streams[k].open && (fds[k].revents & (POLLIN | POLLHUP | POLLERR)))
+        relayRead(streams[k], recordPipe[0], records, annotator);
   }
+  drainRecords(recordPipe[0], records, annotator);
+  if (annotator.namedNothing())
+    toolLines(streams[0], "ormix-trace: the program reported no modules (statically linked, or "
+                          "set-user-ID?): its addresses are left as they are\n");
 
   // stderr is closed, but the program may still run (and load modules).
   int status = 0;
@@ -208,11 +266,13 @@ int runTraced(bool raw, char **argv) {
       }
     }
   }
-  close(errPipe[0]);
   close(recordPipe[0]);
 
-  if (WIFEXITED(status))
+  if (WIFEXITED(status)) {
+    annotator.programExited();
+    toolLines(streams[0], annotator.takeWarnings());
     return WEXITSTATUS(status);
+  }
   if (WIFSIGNALED(status)) {
     // End the same way, without a core file of our own.
     const int sig = WTERMSIG(status);
@@ -320,11 +380,13 @@ int main(int argc, char **argv) {
     const char *program = argv[i++];
     return listTables(check, program, std::vector<std::string>(argv + i, argv + argc));
   }
-  bool raw = false;
+  bool raw = false, report = false;
   int i = 1;
   for (; i < argc; ++i) {
     if (std::strcmp(argv[i], "--raw") == 0) {
       raw = true;
+    } else if (std::strcmp(argv[i], "--report") == 0) {
+      report = true;
     } else if (std::strcmp(argv[i], "--") == 0) {
       ++i;
       break;
@@ -342,5 +404,5 @@ int main(int argc, char **argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  return runTraced(raw, argv + i);
+  return runTraced(raw, report, argv + i);
 }
