@@ -166,13 +166,13 @@ static inline bool nextAction(byte_cursor &c, const action_record &a, const addr
 // A cursor at entry `typeInfoOffset` (one-based, > 0) of the type table,
 // whose bytes must lie within `types`; indirect entries' slots within
 // `slots`.  Without a type table the entry size is 0 and every entry reads
-// as 0, a catch-all.
+// as 0, a catch-all, from no bytes at all.
 static inline byte_cursor typeEntryAt(const lsda_header &h, int64_t typeInfoOffset,
                                       const address_range &types, const address_range &slots) {
   byte_cursor c = cursorAt(0, types.high, slots);
   const unsigned size = getEncodingSize(c, h.ttypeEncoding);
   c.pos = h.classInfo - size * static_cast<uintptr_t>(typeInfoOffset);
-  if (!stopped(c) && !holds(types, c.pos, size))
+  if (!stopped(c) && size != 0 && !holds(types, c.pos, size))
     c.failure = read_failure::outOfBounds;
   return c;
 }
