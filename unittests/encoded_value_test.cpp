@@ -55,7 +55,8 @@ struct Fixture {
   alignas(16) uint8_t storage[64] = {};
   const uint8_t *begin, *end;
   explicit Fixture(const std::vector<uint8_t> &bytes) {
-    std::memcpy(storage + kMisalign, bytes.data(), bytes.size());
+    if (!bytes.empty())
+      std::memcpy(storage + kMisalign, bytes.data(), bytes.size());
     begin = storage + kMisalign;
     end = begin + bytes.size();
   }
