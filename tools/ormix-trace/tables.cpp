@@ -2,10 +2,12 @@
 //
 // The bytes are read where the image copy holds them, with lsda.h's header,
 // record and entry readers, bounded by the table's section (records by their
-// call-site table, action records and type entries by the part of the
-// section after the call-site table) and, for indirect values, by the
+// call-site table, action records by the part of the section after it, type
+// entries by that part below classInfo) and, for indirect values, by the
 // program's image.  Each failure the readers report becomes the problem line
-// of the part it was reading, and the reading of that part stops there.
+// of the part it was reading, and the reading of that part stops there; an
+// overlong number in a call-site record is reported and read on with its low
+// 64 bits, as the personality reads it.
 #include "tables.h"
 
 #include <algorithm>
