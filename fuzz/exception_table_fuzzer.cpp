@@ -22,7 +22,14 @@
 // A value that a chosen encoding cannot hold (an arena address in an
 // absolute 2-byte field, say) is written as 0 instead: a zero field reads
 // as zero in every encoding.  The model works from the values written.
+//
+// The same table is then read once more with lsda.h's readers as a tool
+// reads it, bounded by the table's size: they must report nothing.  And
+// once with the table cut short at a byte the input picks, the bytes past
+// the cut poisoned: they must read nothing past it, and report at most a
+// read past the end or a record outside its bounds.
 #include "exception_table.h"
+#include "lsda.h"
 
 #include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
@@ -238,6 +245,8 @@ struct Plan {
   uint64_t pcRaw;
   unsigned typeKind;
   uint64_t typeRaw;
+  // Where the table is cut for the bounded readers.
+  uint64_t cut;
 };
 
 uint8_t anyEncoding(Input &in) {
@@ -362,6 +371,7 @@ Plan readPlan(Input &in) {
   p.pcRaw = in.number();
   p.typeKind = in.below(kNameCount + 3);
   p.typeRaw = in.bytes(8);
+  p.cut = in.bytes(2);
   return p;
 }
 
@@ -628,8 +638,11 @@ Expected model(const Plan &p, const Layout &l, const Written &t, const uint8_t *
     const bool covers = pcOffset >= s.start && pcOffset - s.start < s.length;
     if (s.landingPad == 0) {
       line(tr, "no landing pad, skipping");
-      if (hasLpStart && covers)
-        return e; // one fragment's record says: nothing here
+      if (hasLpStart && covers) {
+        // One fragment's record says: nothing here.
+        e.result = {ormix::lsda_result::coveredWithoutPad, 0, hasLpStart, t.lpStart};
+        return e;
+      }
       continue;
     }
     if (!covers)
@@ -807,9 +820,53 @@ std::string scanCapturingStderr(const uint8_t *table, uintptr_t pcOffset, uintpt
 }
 
 const char *outcomeName(ormix::lsda_result::outcome_t o) {
-  return o == ormix::lsda_result::noCallSite ? "noCallSite"
-         : o == ormix::lsda_result::noHandler ? "noHandler"
-                                              : "handler";
+  switch (o) {
+  case ormix::lsda_result::noCallSite:
+    return "noCallSite";
+  case ormix::lsda_result::coveredWithoutPad:
+    return "coveredWithoutPad";
+  case ormix::lsda_result::noHandler:
+    return "noHandler";
+  case ormix::lsda_result::handler:
+    return "handler";
+  }
+  return "?";
+}
+
+// --- The readers with bounds ------------------------------------------------------------
+
+// Reads the whole table at `table` as a tool does, with its bytes ending at
+// `end` and indirect slots in `slots`: the header, every call-site record,
+// the chain of every record and the type entry of every typed clause.  The
+// first failure reported, or none.
+ormix::read_failure readBounded(const Plan &p, uintptr_t table, uintptr_t end,
+                                const ormix::address_range &slots) {
+  using namespace ormix;
+  byte_cursor c = cursorAt(table, end, slots);
+  const lsda_header h = readLsdaHeader(c);
+  const address_range actions = {h.callSiteTableEnd, end};
+  const address_range types = {h.callSiteTableEnd, h.classInfo < end ? h.classInfo : end};
+  while (!stopped(c) && c.pos < h.callSiteTableEnd) {
+    const call_site_record r = readCallSite(c, h.callSiteEncoding);
+    if (stopped(c) || r.actionValue == 0)
+      continue;
+    // Planned chains end; a record of a cut table reads the same or not at all.
+    byte_cursor a = firstAction(h, r.actionValue, actions);
+    for (size_t steps = 0; steps <= p.actions.size(); ++steps) {
+      const action_record rec = readActionRecord(a);
+      if (a.failure != read_failure::none)
+        return a.failure;
+      if (rec.typeInfoOffset > 0) {
+        byte_cursor entry = typeEntryAt(h, rec.typeInfoOffset, types, slots);
+        readTypeEntry(entry, h);
+        if (entry.failure != read_failure::none)
+          return entry.failure;
+      }
+      if (!nextAction(a, rec, actions))
+        break;
+    }
+  }
+  return c.failure;
 }
 
 void printResult(const char *what, const ormix::lsda_result &r) {
@@ -873,6 +930,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     printResult("got", got);
     std::fprintf(stderr, "expected trace:\n%s", expected.trace.c_str());
     std::fprintf(stderr, "got trace:\n%s", trace.c_str());
+    std::abort();
+  }
+
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(table);
+  const uintptr_t slotsBegin = reinterpret_cast<uintptr_t>(gArena + kSlotRegion);
+  const ormix::address_range slots = {slotsBegin, slotsBegin + 8 * written.slotsUsed};
+  const ormix::read_failure whole = readBounded(plan, begin, begin + written.size, slots);
+  if (whole != ormix::read_failure::none) {
+    std::fprintf(stderr, "fuzzer: the bounded readers report failure %d on the whole table\n",
+                 static_cast<int>(whole));
+    std::abort();
+  }
+  const size_t cut = static_cast<size_t>(plan.cut % (written.size + 1));
+  ASAN_POISON_MEMORY_REGION(table + cut, written.size - cut);
+  const ormix::read_failure shortened = readBounded(plan, begin, begin + cut, slots);
+  if (shortened != ormix::read_failure::none && shortened != ormix::read_failure::pastEnd &&
+      shortened != ormix::read_failure::outOfBounds) {
+    std::fprintf(stderr, "fuzzer: the bounded readers report failure %d on the table cut at %zu\n",
+                 static_cast<int>(shortened), cut);
     std::abort();
   }
   return 0;

@@ -1,7 +1,9 @@
 // The exception-table interpreter on hand-built tables: the trace it writes
-// and what it decides.
+// and what it decides; and the table readers of lsda.h with the bounds a
+// tool gives them.
 #include "encoded_value.h"
 #include "exception_table.h"
+#include "lsda.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +11,12 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <ostream>
 #include <string>
@@ -20,9 +24,20 @@
 
 namespace ormix {
 void PrintTo(lsda_result::outcome_t o, std::ostream *os) {
-  *os << (o == lsda_result::noCallSite ? "noCallSite"
-          : o == lsda_result::noHandler ? "noHandler"
-                                        : "handler");
+  switch (o) {
+  case lsda_result::noCallSite:
+    *os << "noCallSite";
+    return;
+  case lsda_result::coveredWithoutPad:
+    *os << "coveredWithoutPad";
+    return;
+  case lsda_result::noHandler:
+    *os << "noHandler";
+    return;
+  case lsda_result::handler:
+    *os << "handler";
+    return;
+  }
 }
 } // namespace ormix
 
@@ -380,7 +395,7 @@ TEST(CallSiteTable, WithLpStartTheFirstCoveringRecordDecides) {
   const std::string third = line("call site (start=+0x10, len=16, landingPad=+0x70, actionValue=0)");
 
   const Scan s = scan(split, 0x18, kTypeA);
-  EXPECT_EQ(s.outcome, lsda_result::noCallSite);
+  EXPECT_EQ(s.outcome, lsda_result::coveredWithoutPad);
   EXPECT_EQ(s.landingPad, 0u);
   EXPECT_TRUE(s.result.hasLpStart);
   EXPECT_EQ(s.trace, skipped);
@@ -391,15 +406,114 @@ TEST(CallSiteTable, WithLpStartTheFirstCoveringRecordDecides) {
   EXPECT_FALSE(w.result.hasLpStart);
   EXPECT_EQ(w.trace, skipped + third + kMatches);
 
-  // With an lpStart, a record without landing pad that does not cover the pc
-  // is passed over as before.
+  // With an lpStart, the first record decides the pc it covers; records
+  // without landing pad that do not cover the pc are passed over as before,
+  // and a pc that no record covers has no call site.
   const Scan later = scan(split, 0x48, kTypeA);
-  EXPECT_EQ(later.outcome, lsda_result::noCallSite);
+  EXPECT_EQ(later.outcome, lsda_result::coveredWithoutPad);
   EXPECT_EQ(later.trace, line("call site (start=+0x40, len=16, landingPad=+(nil), actionValue=0)") +
                              line("no landing pad, skipping"));
   const Scan past = scan(split, 0x20, kTypeA);
   EXPECT_EQ(past.outcome, lsda_result::noCallSite);
   EXPECT_EQ(past.trace, skipped + third);
+}
+
+// Numbers the readers report as overlong (a value past 64 bits), and
+// padded ones, read on with their low 64 bits, as the runtime always read
+// them: the start 0x10 + 2^70, the length 16 in four bytes, the filter
+// 1 + 2^70 in eleven.
+TEST(CallSiteTable, OverlongNumbersReadOnWithTheirLow64Bits) {
+  const auto bytes = [](Writer &w, std::initializer_list<uint8_t> b) {
+    for (uint8_t v : b)
+      w.u8(v);
+  };
+  const Lsda lsda = assemble([&](Writer &w) {
+    header(w, DW_EH_PE_absptr);
+    bytes(w, {0x90, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x01});
+    bytes(w, {0x90, 0x80, 0x80, 0x00});
+    w.uleb(0x40);
+    w.uleb(1 + w.distance("actions", "A1"));
+    w.label("actions");
+    w.label("A1");
+    bytes(w, {0x81, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x01});
+    w.label("A1.next");
+    w.sleb(0);
+    w.fixed<uint64_t>(id(kTypeA)); // entry 1
+    w.label("classInfo");
+  });
+  const Scan s = scan(lsda, 0x18, kTypeA);
+  EXPECT_EQ(s.outcome, lsda_result::handler);
+  EXPECT_EQ(s.landingPad, 0x40u);
+  EXPECT_EQ(s.trace, line("classInfo=%p", lsda.addr("classInfo")) +
+                         line("call site (start=+0x10, len=16, landingPad=+0x40, actionValue=1)") +
+                         kMatches + line("actionEntry=%p", lsda.addr("A1")) +
+                         line("typeInfoOffset=0x1 actionOffset=(nil)") +
+                         line("encodingSize=8 typeInfoPtrPtr=%p typeInfoPtr=%p", lsda.addr("classInfo"),
+                              static_cast<const void *>(kTypeA)) +
+                         line("typeInfo=TypeA") + kFound);
+}
+
+// An encoding the readers do not take ends the process with abort() and no
+// line of its own, at the read that needs it: the lpStart before anything is
+// written, the call-site encoding at the first record (after the classInfo
+// line), the type-table encoding at the first type entry (after the
+// record's typeInfoOffset line), whether it has no fixed size or a base the
+// readers do not add.
+TEST(UnsupportedEncodingDeathTest, AbortsWithoutALineWhereTheValueIsRead) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const auto typed = [](uint8_t ttypeEncoding) {
+    return assemble([=](Writer &w) {
+      header(w, ttypeEncoding);
+      callSite(w, 0x0, 0x10, 0x40, "A1");
+      w.label("actions");
+      action(w, "A1", 1, nullptr);
+      w.fixed<uint32_t>(0); // entry 1, in any of the encodings
+      w.label("classInfo");
+    });
+  };
+  const Lsda lpStart = assemble([](Writer &w) {
+    w.u8(0x05); // no such format
+    w.fixed<uint32_t>(0);
+    w.u8(DW_EH_PE_omit);
+    w.u8(DW_EH_PE_uleb128);
+    w.uleb(w.distance("callSites", "actions"));
+    w.label("callSites");
+    callSite(w, 0x0, 0x10, 0x40, nullptr);
+    w.label("actions");
+  });
+  const Lsda callSites = assemble([](Writer &w) {
+    header(w, DW_EH_PE_udata4, DW_EH_PE_textrel | DW_EH_PE_udata4);
+    for (uint32_t field : {0u, 0x10u, 0x40u})
+      w.fixed(field);
+    w.uleb(0);
+    w.label("actions");
+    w.label("classInfo");
+  });
+  const Lsda uleb = typed(DW_EH_PE_uleb128), textrel = typed(DW_EH_PE_textrel | DW_EH_PE_udata4);
+  const auto toTypeInfoOffset = [](const Lsda &l) {
+    return line("classInfo=%p", l.addr("classInfo")) +
+           line("call site (start=+(nil), len=16, landingPad=+0x40, actionValue=1)") + kMatches +
+           line("actionEntry=%p", l.addr("A1")) + line("typeInfoOffset=0x1 actionOffset=(nil)");
+  };
+  const struct {
+    const char *name;
+    const Lsda &lsda;
+    std::string trace;
+  } cases[] = {
+      {"lpStart format 5", lpStart, ""},
+      {"call sites textrel", callSites, line("classInfo=%p", callSites.addr("classInfo"))},
+      {"types uleb128", uleb, toTypeInfoOffset(uleb)},
+      {"types textrel", textrel, toTypeInfoOffset(textrel)},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          withoutCoreDump();
+          ormix::scanExceptionTable(c.lsda.data(), 0x8, id(kTypeA));
+        },
+        testing::KilledBySignal(SIGABRT), testing::Matcher<const std::string &>(c.trace));
+  }
 }
 
 // --- Action chains and the type table ----------------------------------------
@@ -616,6 +730,99 @@ TEST(ActionChainDeathTest, ChainComingBackIsFatal) {
         ormix::scanExceptionTable(lsda.data(), 0x8, id(kTypeA));
       },
       testing::KilledBySignal(SIGABRT), testing::Matcher<const std::string &>(expected));
+}
+
+// --- The readers with bounds, as the tools use them ---------------------------
+
+// A tool reads a table with its section's end (here: the table's own) and
+// bounds for what the table points to (the action table up to the end).
+struct Bounded {
+  ormix::byte_cursor cursor; // past the header
+  ormix::lsda_header h;
+  ormix::address_range rest; // action records and type entries
+};
+
+Bounded readBounded(const Lsda &lsda, size_t cut = SIZE_MAX) {
+  const uintptr_t begin = id(lsda.data());
+  const uintptr_t end = begin + std::min(cut, lsda.bytes.size());
+  Bounded b;
+  b.cursor = ormix::cursorAt(begin, end, {begin, end});
+  b.h = ormix::readLsdaHeader(b.cursor);
+  b.rest = {b.h.callSiteTableEnd, end};
+  return b;
+}
+
+// A header cut anywhere, or whose call-site table runs past the end, is a
+// read past the end.
+TEST(BoundedReaders, HeaderPastTheEnd) {
+  const Lsda lsda = assemble([](Writer &w) {
+    w.u8(DW_EH_PE_udata4);
+    w.fixed<uint32_t>(0x1000);
+    w.u8(DW_EH_PE_udata4);
+    w.uleb(0x80);
+    w.label("classInfoBase");
+    w.u8(DW_EH_PE_uleb128);
+    w.uleb(0x81); // past the end
+    w.label("callSites");
+  });
+  const size_t headerSize = static_cast<size_t>(lsda.labels.at("callSites"));
+  for (size_t cut = 0; cut <= headerSize; ++cut) {
+    SCOPED_TRACE(testing::Message() << "cut at " << cut);
+    EXPECT_EQ(readBounded(lsda, cut).cursor.failure, ormix::read_failure::pastEnd);
+  }
+}
+
+// Addresses that the table's numbers compute (an action record from a huge
+// actionValue or actionOffset, a type entry of a huge index) lie outside the
+// bounds and are reported; none of them becomes a pointer.  The records
+// that lie inside read as usual.
+TEST(BoundedReaders, AddressesOutsideTheBoundsAreReported) {
+  const Lsda lsda = assemble([](Writer &w) {
+    header(w, DW_EH_PE_udata4);
+    callSite(w, 0x0, 0x10, 0x40, "A1");
+    w.label("actions");
+    action(w, "A1", 1, "A2");
+    w.label("A2");
+    w.sleb(8000000000); // a type index that the type table does not hold
+    w.label("A2.next");
+    w.sleb(INT64_MIN);  // far before the table
+    w.label("A3");
+    w.sleb(1);
+    w.label("A3.next");
+    w.sleb(INT64_MAX);  // far past it
+    w.fixed<uint32_t>(0); // entry 1: a catch-all
+    w.label("classInfo");
+  });
+  using ormix::read_failure;
+  Bounded b = readBounded(lsda);
+  ASSERT_EQ(b.cursor.failure, read_failure::none);
+  const ormix::call_site_record r = ormix::readCallSite(b.cursor, b.h.callSiteEncoding);
+  ASSERT_EQ(b.cursor.failure, read_failure::none);
+
+  for (uint64_t actionValue : {uint64_t(1) << 63, ~uint64_t(0), uint64_t(lsda.bytes.size())})
+    EXPECT_EQ(ormix::firstAction(b.h, actionValue, b.rest).failure, read_failure::outOfBounds)
+        << actionValue;
+
+  ormix::byte_cursor a = ormix::firstAction(b.h, r.actionValue, b.rest);
+  ormix::action_record rec = ormix::readActionRecord(a);
+  ASSERT_EQ(a.failure, read_failure::none);
+  ormix::byte_cursor entry = ormix::typeEntryAt(b.h, rec.typeInfoOffset, b.rest, b.rest);
+  EXPECT_EQ(ormix::readTypeEntry(entry, b.h).typeInfoPtr, 0u);
+  EXPECT_EQ(entry.failure, read_failure::none);
+  ASSERT_TRUE(ormix::nextAction(a, rec, b.rest));
+  EXPECT_EQ(a.pos, id(lsda.addr("A2")));
+  rec = ormix::readActionRecord(a);
+  ASSERT_EQ(a.failure, read_failure::none);
+  EXPECT_EQ(rec.typeInfoOffset, 8000000000);
+  EXPECT_EQ(ormix::typeEntryAt(b.h, rec.typeInfoOffset, b.rest, b.rest).failure, read_failure::outOfBounds);
+  ASSERT_TRUE(ormix::nextAction(a, rec, b.rest));
+  EXPECT_EQ(a.failure, read_failure::outOfBounds);
+
+  ormix::byte_cursor a3 = ormix::actionCursor(id(lsda.addr("A3")), b.rest);
+  rec = ormix::readActionRecord(a3);
+  ASSERT_EQ(a3.failure, read_failure::none);
+  ASSERT_TRUE(ormix::nextAction(a3, rec, b.rest));
+  EXPECT_EQ(a3.failure, read_failure::outOfBounds);
 }
 
 } // namespace

@@ -9,10 +9,15 @@
 #   loop_ring  (with an argument) three records A -> B -> C -> A: a cleanup
 #              marker, catch IndexError, catch KeyError; the chain goes
 #              round twice before it is caught.
+#   loop_ring4 (with two arguments) four records A -> B -> C -> D -> A:
+#              catch IndexError, a cleanup marker, catch KeyError, a cleanup
+#              marker.  The mark moves after 1, 2, 4, ... steps, so the walk
+#              meets it after seven records; a mark moved after 1, 2, 3, ...
+#              steps would take ten.
 # The exception is a ValueError, which no clause names.
 #
 # RUN: %matrix --modes=O0 --flags='-I %S/Inputs' --signal=SIGABRT --empty-stdout %s \
-# RUN:   --run= --stderr=ERR,SELF --run=ring --stderr=ERR,RING
+# RUN:   --run= --stderr=ERR,SELF --run=ring --stderr=ERR,RING --run='ring four' --stderr=ERR,RING4
 
 # ERR:       __ormix_raise: ===> raise (name=ValueError, msg=bad data, params=[1,2,3])
 # ERR-NEXT:  __ormix_personality: ===> entry (actions = search; class=4f524d584f524d58; object={{0x[0-9a-f]+}}, context={{0x[0-9a-f]+}})
@@ -50,6 +55,28 @@
 # RING-NEXT: __ormix_personality: typeInfo=KeyError
 # RING-NEXT: __ormix_personality fatal: (nextEntry != revisitMark) && "Action chain does not end"
 # RING-EMPTY:
+
+# RING4-NEXT: __ormix_personality: classInfo=0x[[#%x,LSDA+0x1c]]
+# RING4-NEXT: __ormix_personality: call site (start=+0x1, len=12, landingPad=+0x10, actionValue=1)
+# RING4-NEXT: __ormix_personality: => call site matches pc
+# RING4-NEXT: __ormix_personality: actionEntry=0x[[#%x,LSDA+0x9]]
+# RING4-NEXT: __ormix_personality: typeInfoOffset=0x1 actionOffset=0x1
+# RING4-NEXT: __ormix_personality: encodingSize=4 typeInfoPtrPtr=0x[[#%x,LSDA+0x1c]] typeInfoPtr={{0x[0-9a-f]+}}
+# RING4-NEXT: __ormix_personality: typeInfo=IndexError
+# RING4-NEXT: __ormix_personality: typeInfoOffset=(nil) actionOffset=0x1
+# RING4-NEXT: __ormix_personality: typeInfoOffset=0x2 actionOffset=0x1
+# RING4-NEXT: __ormix_personality: encodingSize=4 typeInfoPtrPtr=0x[[#%x,LSDA+0x18]] typeInfoPtr={{0x[0-9a-f]+}}
+# RING4-NEXT: __ormix_personality: typeInfo=KeyError
+# RING4-NEXT: __ormix_personality: typeInfoOffset=(nil) actionOffset=0xfffffffffffffff9
+# RING4-NEXT: __ormix_personality: typeInfoOffset=0x1 actionOffset=0x1
+# RING4-NEXT: __ormix_personality: encodingSize=4 typeInfoPtrPtr=0x[[#%x,LSDA+0x1c]] typeInfoPtr={{0x[0-9a-f]+}}
+# RING4-NEXT: __ormix_personality: typeInfo=IndexError
+# RING4-NEXT: __ormix_personality: typeInfoOffset=(nil) actionOffset=0x1
+# RING4-NEXT: __ormix_personality: typeInfoOffset=0x2 actionOffset=0x1
+# RING4-NEXT: __ormix_personality: encodingSize=4 typeInfoPtrPtr=0x[[#%x,LSDA+0x18]] typeInfoPtr={{0x[0-9a-f]+}}
+# RING4-NEXT: __ormix_personality: typeInfo=KeyError
+# RING4-NEXT: __ormix_personality fatal: (nextEntry != revisitMark) && "Action chain does not end"
+# RING4-EMPTY:
 
 	.include "common.s"                     # the payload, type names, function shapes
 
@@ -114,10 +141,53 @@
 	.long	.LIndexError-.                  # TypeInfo 1
 .Lttbase1:                              # lsda+0x18: classInfo
 
-# main calls loop_self, or loop_ring when it has an argument.
+# ---- four records in a ring ----
+	catching_function loop_ring4, .Lexception2, .Lpad
+
+	.section	.gcc_except_table,"a",@progbits
+	.p2align	2
+.Lexception2:                           # lsda
+	.byte	255                             # @LPStart Encoding = omit
+	.byte	27                              # @TType Encoding = pcrel sdata4
+	.uleb128 .Lttbase2-.Lttbaseref2
+.Lttbaseref2:
+	.byte	1                               # Call site Encoding = uleb128
+	.uleb128 .Lcst_end2-.Lcst_begin2
+.Lcst_begin2:                           # lsda+0x5
+	.uleb128 .Lloop_ring4.call-.Lloop_ring4.begin
+	.uleb128 .Lloop_ring4.ret-.Lloop_ring4.call
+	.uleb128 .Lloop_ring4.pad-.Lloop_ring4.begin
+	.byte	1                               # On action: A (1)
+.Lcst_end2:                             # lsda+0x9: action table
+.Lring4A:                               # T+0
+	.sleb128 1                              # Catch TypeInfo 1
+.Lring4A.next:
+	.sleb128 .Lring4B-.Lring4A.next         #   Continue to B (+1)
+.Lring4B:                               # T+2
+	.sleb128 0                              # Cleanup
+.Lring4B.next:
+	.sleb128 .Lring4C-.Lring4B.next         #   Continue to C (+1)
+.Lring4C:                               # T+4
+	.sleb128 2                              # Catch TypeInfo 2
+.Lring4C.next:
+	.sleb128 .Lring4D-.Lring4C.next         #   Continue to D (+1)
+.Lring4D:                               # T+6
+	.sleb128 0                              # Cleanup
+.Lring4D.next:
+	.sleb128 .Lring4A-.Lring4D.next         #   Continue to A (-7)
+	.p2align	2
+	.long	.LKeyError-.                    # TypeInfo 2
+	.long	.LIndexError-.                  # TypeInfo 1
+.Lttbase2:                              # lsda+0x1c: classInfo
+
+# main calls loop_self; loop_ring with one argument, loop_ring4 with two.
 	ormix_main_begin
-	cmpl	$1, %edi
-	jg	.Lmain.ring
+	cmpl	$2, %edi
+	jl	.Lmain.self
+	je	.Lmain.ring
+	callq	loop_ring4
+	jmp	.Lmain.done
+.Lmain.self:
 	callq	loop_self
 	jmp	.Lmain.done
 .Lmain.ring:

@@ -16,6 +16,14 @@
 #                   pad lies outside it too
 #   loop            an action chain that comes back to itself
 #   truncated       a call-site table that runs past the end of the section
+# and tables whose numbers point far off, which the tool reads with the
+# section's bounds:
+#   huge_index      a clause naming type 8000000000 (a type entry about 32 GB
+#                   below classInfo)
+#   huge_action     an actionValue of 2^40
+#   wild_chain      an actionOffset of -2^62
+#   overlong        a call-site length whose LEB128 does not fit 64 bits (the
+#                   personality reads its low 64 bits, 0x10)
 # A function whose FDE names another personality is not listed.  The
 # program is only linked, never run.
 #
@@ -39,8 +47,12 @@
 # CHECK-NEXT: outside:LSDA: call site 2: landing pad loop lies outside the function
 # CHECK-NEXT: outside:LSDA: call site 2 [outside+0x80, outside+0x90) runs past the end of outside [outside, outside+0x23)
 # CHECK-NEXT: loop:LSDA: action 1: the action chain does not end
+# CHECK-NEXT: huge_index:LSDA: type 8000000000 at 0x{{[0-9a-f]+}} lies outside the table
+# CHECK-NEXT: huge_action:LSDA: action 1099511627776: an action record lies outside the table
+# CHECK-NEXT: wild_chain:LSDA: action 1: an action record lies outside the table
+# CHECK-NEXT: overlong:LSDA: call site 1 holds a number too large for 64 bits
 # CHECK-NEXT: truncated:LSDA: the table runs past the end of its section
-# CHECK-NEXT: 11 exception tables, 11 unusable
+# CHECK-NEXT: 15 exception tables, 15 unusable
 # CHECK-EMPTY:
 
 # DUMP:      filter:LSDA: exception table of filter [filter, filter+0x23)
@@ -57,6 +69,15 @@
 # DUMP:        action 1 at loop:LSDA+0x9: catch type 1 &"ValueError"
 # DUMP-NEXT:   type 1 at loop:LSDA+0xc: &"ValueError"
 # DUMP-NEXT:   unusable: action 1: the action chain does not end
+# DUMP:      huge_index:LSDA: exception table of huge_index [huge_index, huge_index+0x23)
+# DUMP:        action 1 at huge_index:LSDA+0x9: catch type 8000000000 (outside the table)
+# DUMP-NEXT:   unusable: type 8000000000 at 0x{{[0-9a-f]+}} lies outside the table
+# DUMP:      wild_chain:LSDA: exception table of wild_chain [wild_chain, wild_chain+0x23)
+# DUMP:        action 1 at wild_chain:LSDA+0x9: cleanup
+# DUMP-NEXT:   unusable: action 1: an action record lies outside the table
+# DUMP:      overlong:LSDA: exception table of overlong [overlong, overlong+0x23)
+# DUMP:        call site 1: [overlong+0x1, overlong+0x11) landingPad=overlong+0x10 actionValue=0
+# DUMP-NEXT:   unusable: call site 1 holds a number too large for 64 bits
 
 # TWO:      overlap:LSDA: call site 2 [overlap+0x8, overlap+0x10) overlaps call site 1
 # TWO-NEXT: unsorted:LSDA: call site 2 [unsorted, unsorted+0x1) starts before call site 1: records are not sorted
@@ -203,6 +224,42 @@ type_info_like:
 	.p2align	2
 	.long	.LValueError
 .Lloop.types:
+
+# ---- huge_index ----
+	table_begin huge_index
+	first_record huge_index
+.Lhuge_index.actions:
+	.sleb128 8000000000, 0
+	.p2align	2
+	.long	.LValueError
+.Lhuge_index.types:
+
+# ---- huge_action ----
+	table_begin huge_action
+	first_record huge_action, 0x10000000000
+.Lhuge_action.actions:
+	.byte	1, 0
+	.p2align	2
+	.long	.LValueError
+.Lhuge_action.types:
+
+# ---- wild_chain ----
+	table_begin wild_chain
+	first_record wild_chain
+.Lwild_chain.actions:
+	.sleb128 0, -0x4000000000000000
+	.p2align	2
+.Lwild_chain.types:
+
+# ---- overlong ----
+	table_begin overlong
+	.uleb128 .Loverlong.call-.Loverlong.begin
+	.byte	0x90, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x01 # 0x10 + 2^70
+	.uleb128 .Loverlong.pad-.Loverlong.begin
+	.uleb128 0
+.Loverlong.actions:
+	.p2align	2
+.Loverlong.types:
 
 # ---- another personality: not listed ----
 	.text

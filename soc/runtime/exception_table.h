@@ -14,11 +14,13 @@ namespace ormix {
 
 struct lsda_result {
   enum outcome_t {
-    noCallSite, // no record with a landing pad decides the pc: keep unwinding
-    noHandler,  // a landing pad covers the pc, but no clause catches
-    handler,    // a landing pad covers the pc and one of its clauses catches
+    noCallSite,        // no record decides the pc: keep unwinding
+    coveredWithoutPad, // with an lpStart, a record without landing pad covers
+                       // the pc and decides: nothing here, keep unwinding
+    noHandler,         // a landing pad covers the pc, but no clause catches
+    handler,           // a landing pad covers the pc and one of its clauses catches
   } outcome;
-  uintptr_t landingPad; // as the record stores it; 0 with noCallSite
+  uintptr_t landingPad; // as the record stores it; 0 without one
   bool hasLpStart;      // the table names its own pad base...
   uintptr_t lpStart;    // ...this one, instead of the region start
 };

@@ -37,6 +37,12 @@
 // runs up to that shared action table, so a fragment's "call-site table"
 // also holds the headers and records of the fragments after it.
 //
+// Every reader takes a cursor (encoded_value.h) and reports what it cannot
+// read there; where it computes an address from the table's numbers (an
+// action record from an actionValue or actionOffset, a type entry below
+// classInfo) it takes the bounds that address must lie in, and a cursor
+// there fails with outOfBounds outside them.  The runtime passes kAnywhere.
+//
 // Everything here is pure and static inline: the personality's interpreter
 // and the table dump of the tools read tables through the same code.
 #ifndef ORMIX_LSDA_H
@@ -54,12 +60,11 @@ struct lsda_header {
   uintptr_t lpStart;          // the pad base when hasLpStart (0 is a valid base)
   uint8_t ttypeEncoding;
   bool hasTypeTable;          // ttypeEncoding is not omit
-  uintptr_t classInfoOffset;
   uintptr_t classInfo;        // end of the type table; 0 without one
   uint8_t callSiteEncoding;
   uint32_t callSiteTableLength;
-  const uint8_t *callSiteTableStart;
-  const uint8_t *callSiteTableEnd; // also actionTableStart
+  uintptr_t callSiteTableStart;
+  uintptr_t callSiteTableEnd; // also actionTableStart
 };
 
 struct call_site_record {
@@ -70,49 +75,52 @@ struct call_site_record {
 };
 
 struct action_record {
-  intptr_t typeInfoOffset;            // > 0 type #n, 0 cleanup, < 0 filter
-  intptr_t actionOffset;              // from actionOffsetField; 0 ends the chain
-  const uint8_t *actionOffsetField;   // where actionOffset starts
+  int64_t typeInfoOffset;      // > 0 type #n, 0 cleanup, < 0 filter
+  int64_t actionOffset;        // from actionOffsetField; 0 ends the chain
+  uintptr_t actionOffsetField; // where actionOffset starts
 };
 
 struct type_entry {
   unsigned encodingSize;
-  const uint8_t *typeInfoPtrPtr; // just past the entry, where the read left it
-  uintptr_t typeInfoPtr;         // the type identity; 0 catches everything
+  uintptr_t typeInfoPtrPtr; // just past the entry, where the read left it
+  uintptr_t typeInfoPtr;    // the type identity; 0 catches everything
 };
 
-static inline lsda_header readLsdaHeader(const uint8_t *lsda) {
+// Reads the header at the cursor and leaves it at callSiteTableStart.  A
+// call-site table that runs past the cursor's end is a read past the end.
+static inline lsda_header readLsdaHeader(byte_cursor &c) {
   lsda_header h{};
-  const uint8_t *p = lsda;
-  h.lpStartEncoding = *p++;
+  h.lpStartEncoding = readU8(c);
   h.hasLpStart = h.lpStartEncoding != DW_EH_PE_omit;
   // Read like any encoded value: a pcrel base of zero stays zero.
-  h.lpStart = readEncodedPointer(&p, h.lpStartEncoding);
+  h.lpStart = readEncodedPointer(c, h.lpStartEncoding);
 
-  h.ttypeEncoding = *p++;
+  h.ttypeEncoding = readU8(c);
   h.hasTypeTable = h.ttypeEncoding != DW_EH_PE_omit;
   if (h.hasTypeTable) {
-    h.classInfoOffset = readULEB128(&p);
+    const uint64_t classInfoOffset = readULEB128(c);
     // Counted from the end of the offset's own uleb128.
-    h.classInfo = reinterpret_cast<uintptr_t>(p) + h.classInfoOffset;
+    h.classInfo = c.pos + classInfoOffset;
   }
 
-  h.callSiteEncoding = *p++;
-  h.callSiteTableLength = static_cast<uint32_t>(readULEB128(&p));
-  h.callSiteTableStart = p;
-  h.callSiteTableEnd = p + h.callSiteTableLength;
+  h.callSiteEncoding = readU8(c);
+  h.callSiteTableLength = static_cast<uint32_t>(readULEB128(c));
+  h.callSiteTableStart = c.pos;
+  h.callSiteTableEnd = c.pos + h.callSiteTableLength;
+  if (!stopped(c) && h.callSiteTableLength > c.end - c.pos)
+    c.failure = read_failure::pastEnd;
   return h;
 }
 
-// Reads the record at *cursor and moves the cursor past it.  start, length
-// and landingPad are displacements, not addresses: compilers store them
-// with no relative mode.
-static inline call_site_record readCallSite(const uint8_t **cursor, uint8_t callSiteEncoding) {
+// Reads the record at the cursor and moves past it.  start, length and
+// landingPad are displacements, not addresses: compilers store them with no
+// relative mode.
+static inline call_site_record readCallSite(byte_cursor &c, uint8_t callSiteEncoding) {
   call_site_record r;
-  r.start = readEncodedPointer(cursor, callSiteEncoding);
-  r.length = readEncodedPointer(cursor, callSiteEncoding);
-  r.landingPad = readEncodedPointer(cursor, callSiteEncoding);
-  r.actionValue = readULEB128(cursor);
+  r.start = readEncodedPointer(c, callSiteEncoding);
+  r.length = readEncodedPointer(c, callSiteEncoding);
+  r.landingPad = readEncodedPointer(c, callSiteEncoding);
+  r.actionValue = readULEB128(c);
   return r;
 }
 
@@ -122,32 +130,58 @@ static inline bool callSiteCovers(const call_site_record &r, uintptr_t pcOffset)
   return pcOffset >= r.start && pcOffset - r.start < r.length;
 }
 
-// The first record of a call site's chain.
-static inline const uint8_t *firstAction(const lsda_header &h, uintptr_t actionValue) {
-  return h.callSiteTableEnd + actionValue - 1;
+// A cursor at the action record at `at`, which must start within `actions`;
+// reads through it end at actions.high.  Action records hold no pointers.
+static inline byte_cursor actionCursor(uintptr_t at, const address_range &actions) {
+  byte_cursor c = cursorAt(at, actions.high, address_range{0, 0});
+  if (at < actions.low || at > actions.high)
+    c.failure = read_failure::outOfBounds;
+  return c;
 }
 
-static inline action_record readActionRecord(const uint8_t *actionEntry) {
+// The first record of a call site's chain (actionValue > 0).
+static inline byte_cursor firstAction(const lsda_header &h, uintptr_t actionValue,
+                                      const address_range &actions) {
+  return actionCursor(h.callSiteTableEnd + actionValue - 1, actions);
+}
+
+static inline action_record readActionRecord(byte_cursor &c) {
   action_record a;
-  a.typeInfoOffset = static_cast<intptr_t>(readSLEB128(&actionEntry));
-  a.actionOffsetField = actionEntry;
-  a.actionOffset = static_cast<intptr_t>(readSLEB128(&actionEntry));
+  a.typeInfoOffset = readSLEB128(c);
+  a.actionOffsetField = c.pos;
+  a.actionOffset = readSLEB128(c);
   return a;
 }
 
-// The next record of the chain, or null at its end.
-static inline const uint8_t *nextAction(const action_record &a) {
-  return a.actionOffset == 0 ? nullptr : a.actionOffsetField + a.actionOffset;
+// Moves the cursor to the record after `a` in its chain; false at the end of
+// the chain.  Look at the cursor's failure before: a stopped read leaves
+// actionOffset 0.
+static inline bool nextAction(byte_cursor &c, const action_record &a, const address_range &actions) {
+  if (a.actionOffset == 0)
+    return false;
+  c = actionCursor(a.actionOffsetField + static_cast<uintptr_t>(a.actionOffset), actions);
+  return true;
 }
 
-// Entry `typeInfoOffset` (one-based, > 0) of the type table.  Without a type
-// table the entry size is 0 and every entry reads as 0, a catch-all.
-static inline type_entry readTypeEntry(const lsda_header &h, intptr_t typeInfoOffset) {
+// A cursor at entry `typeInfoOffset` (one-based, > 0) of the type table,
+// whose bytes must lie within `types`; indirect entries' slots within
+// `slots`.  Without a type table the entry size is 0 and every entry reads
+// as 0, a catch-all, from no bytes at all.
+static inline byte_cursor typeEntryAt(const lsda_header &h, int64_t typeInfoOffset,
+                                      const address_range &types, const address_range &slots) {
+  byte_cursor c = cursorAt(0, types.high, slots);
+  const unsigned size = getEncodingSize(c, h.ttypeEncoding);
+  c.pos = h.classInfo - size * static_cast<uintptr_t>(typeInfoOffset);
+  if (!stopped(c) && size != 0 && !holds(types, c.pos, size))
+    c.failure = read_failure::outOfBounds;
+  return c;
+}
+
+static inline type_entry readTypeEntry(byte_cursor &c, const lsda_header &h) {
   type_entry t;
-  t.encodingSize = getEncodingSize(h.ttypeEncoding);
-  t.typeInfoPtrPtr = reinterpret_cast<const uint8_t *>(
-      h.classInfo - t.encodingSize * static_cast<uintptr_t>(typeInfoOffset));
-  t.typeInfoPtr = readEncodedPointer(&t.typeInfoPtrPtr, h.ttypeEncoding);
+  t.encodingSize = getEncodingSize(c, h.ttypeEncoding);
+  t.typeInfoPtr = readEncodedPointer(c, h.ttypeEncoding);
+  t.typeInfoPtrPtr = c.pos;
   return t;
 }
 

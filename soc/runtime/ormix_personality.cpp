@@ -1,6 +1,8 @@
 // ormix_personality.cpp - raising, re-raising and the personality routine:
 // the glue between compiled code, the in-flight exception object and the
-// platform unwinder (the level-1 _Unwind_* interface of libgcc_s).
+// platform unwinder: the level-1 _Unwind_* interface, as libgcc_s and LLVM's
+// libunwind both provide it (where they differ: README, "Where the unwinders
+// differ").
 //
 // Every step is traced on stderr, one line each (trace.h).
 #include "ormix_personality.h"
@@ -162,7 +164,8 @@ _Unwind_Reason_Code __ormix_personality(int /*version*/, _Unwind_Action actions,
                   reinterpret_cast<void *>(pcOffset));
 
   const ormix::lsda_result found = ormix::scanExceptionTable(lsda, pcOffset, exc->ormix.typeinfo);
-  if (found.outcome == ormix::lsda_result::noCallSite)
+  if (found.outcome == ormix::lsda_result::noCallSite ||
+      found.outcome == ormix::lsda_result::coveredWithoutPad)
     return _URC_CONTINUE_UNWIND;
 
   if (actions & _UA_SEARCH_PHASE) {

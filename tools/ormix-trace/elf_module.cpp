@@ -413,7 +413,6 @@ void elf_module::readFrames() {
   data.d_buf = const_cast<uint8_t *>(imageAt(ehFrame.sh_addr));
   data.d_size = ehFrame.sh_size;
   data.d_type = ELF_T_BYTE;
-  const uint8_t *sectionEnd = imageAt(ehFrame.sh_addr) + ehFrame.sh_size;
 
   // UND dynamic symbols with a value name their canonical PLT entries.
   std::map<uint64_t, std::string> pltSymbols;
@@ -440,6 +439,10 @@ void elf_module::readFrames() {
   };
 
   std::map<Dwarf_Off, cie_info> cies;
+  // Everything is read through the library's readers, each value within its
+  // entry and each indirect slot within the image; what they cannot read
+  // makes the CIE unusable, or leaves the FDE out.
+  const address_range image = {reinterpret_cast<uintptr_t>(imageAt(low_)), reinterpret_cast<uintptr_t>(imageAt(high_))};
   auto readCie = [&](const Dwarf_CIE &cie) {
     cie_info info;
     const char *aug = cie.augmentation;
@@ -448,43 +451,41 @@ void elf_module::readFrames() {
       return info;
     }
     info.z = true;
-    const uint8_t *p = cie.augmentation_data;
-    const uint8_t *end = p + cie.augmentation_data_size;
-    for (const char *c = aug + 1; *c != '\0'; ++c) {
-      if (*c == 'S' || *c == 'B')
+    const uintptr_t data = reinterpret_cast<uintptr_t>(cie.augmentation_data);
+    byte_cursor c = cursorAt(data, data + cie.augmentation_data_size, image);
+    for (const char *a = aug + 1; *a != '\0'; ++a) {
+      if (*a == 'S' || *a == 'B')
         continue;
-      if (p >= end || (*c != 'P' && *c != 'L' && *c != 'R'))
+      if (*a != 'P' && *a != 'L' && *a != 'R')
         return info;
-      const uint8_t encoding = *p++;
-      if (!isSupportedEncoding(encoding))
+      const uint8_t encoding = readU8(c);
+      if (stopped(c))
         return info;
-      if (*c == 'L') {
+      if (*a == 'L') {
         info.lsdaEncoding = encoding;
-      } else if (*c == 'R') {
+      } else if (*a == 'R') {
         // Frame descriptions name their code directly.
         if (encoding & DW_EH_PE_indirect)
           return info;
         info.fdeEncoding = encoding;
       } else {
         info.hasPersonality = true;
-        // Through the slot (a DW.ref or GOT word) or straight to the code.
-        const uint8_t *q = p;
-        const uintptr_t v = readEncodedPointer(&q, encoding & ~DW_EH_PE_indirect);
-        if (q > end)
+        // Through the slot (a DW.ref or GOT word) or straight to the code:
+        // the slot first, whose relocation may name the routine.
+        byte_cursor throughSlot = c;
+        const uintptr_t v = readEncodedPointer(c, encoding & ~DW_EH_PE_indirect);
+        if (stopped(c))
           return info;
-        p = q;
         if (v != 0 && (encoding & DW_EH_PE_indirect)) {
-          const uint64_t slot = vaddrOf(v);
-          if (const std::string *s = relocationSymbol(slot)) {
+          const uintptr_t target = readEncodedPointer(throughSlot, encoding);
+          if (const std::string *s = relocationSymbol(vaddrOf(v)))
             info.personality = *s;
-          } else if (inImage(reinterpret_cast<const void *>(v), 8)) {
-            uint64_t target;
-            std::memcpy(&target, reinterpret_cast<const void *>(v), sizeof target);
-            if (const std::string *ext = externalSymbol(target))
-              info.personality = *ext;
-            else
-              info.personality = nameOfCode(vaddrOf(target));
-          }
+          else if (stopped(throughSlot))
+            ; // a slot outside the image: no name
+          else if (const std::string *ext = externalSymbol(target))
+            info.personality = *ext;
+          else
+            info.personality = nameOfCode(vaddrOf(target));
         } else if (v != 0) {
           info.personality = nameOfCode(vaddrOf(v));
         }
@@ -515,38 +516,30 @@ void elf_module::readFrames() {
             dwarf_cfi_cie_p(&cie))
           it = cies.emplace(entry.fde.CIE_pointer, readCie(cie.cie)).first;
       }
-      if (it != cies.end() && it->second.usable) {
+      if (it != cies.end() && it->second.usable && it->second.fdeEncoding != DW_EH_PE_omit) {
         const cie_info &cie = it->second;
-        const uint8_t *p = entry.fde.start;
+        byte_cursor c = cursorAt(reinterpret_cast<uintptr_t>(entry.fde.start),
+                                 reinterpret_cast<uintptr_t>(entry.fde.end), image);
         frame_description fde;
-        // The start and the length, fixed-width (as linkers write them),
-        // within the entry.
-        if (cie.fdeEncoding == DW_EH_PE_omit || !hasFixedSize(cie.fdeEncoding) ||
-            2u * getEncodingSize(cie.fdeEncoding) > static_cast<size_t>(entry.fde.end - p)) {
-          offset = next;
-          continue;
-        }
-        const uintptr_t start = readEncodedPointer(&p, cie.fdeEncoding);
-        const uintptr_t range = readEncodedPointer(&p, cie.fdeEncoding & DW_EH_PE_formatMask);
+        const uintptr_t start = readEncodedPointer(c, cie.fdeEncoding);
+        const uintptr_t range = readEncodedPointer(c, cie.fdeEncoding & DW_EH_PE_formatMask);
         fde.start = vaddrOf(start);
         fde.end = fde.start + range;
         fde.hasPersonality = cie.hasPersonality;
         fde.personality = cie.personality;
-        if (cie.z && p < sectionEnd) {
-          const uintptr_t length = readULEB128(&p);
-          if (cie.lsdaEncoding != DW_EH_PE_omit && length > 0 && p + length <= sectionEnd) {
-            const uint8_t *q = p;
-            // An indirect pointer's slot must be in the image to be read.
-            const uintptr_t slot = readEncodedPointer(&q, cie.lsdaEncoding & ~DW_EH_PE_indirect);
-            q = p;
-            const bool readable = !(cie.lsdaEncoding & DW_EH_PE_indirect) || slot == 0 ||
-                                  inImage(reinterpret_cast<const void *>(slot), sizeof(uintptr_t));
-            const uintptr_t lsda = readable ? readEncodedPointer(&q, cie.lsdaEncoding) : 0;
-            if (lsda != 0)
+        if (cie.z && cie.lsdaEncoding != DW_EH_PE_omit) {
+          // The LSDA pointer, within the augmentation data.
+          const uint64_t length = readULEB128(c);
+          if (!stopped(c) && length > c.end - c.pos)
+            c.failure = read_failure::pastEnd;
+          if (!stopped(c) && length > 0) {
+            c.end = c.pos + length;
+            const uintptr_t lsda = readEncodedPointer(c, cie.lsdaEncoding);
+            if (lsda != 0 && !stopped(c))
               fde.lsda = vaddrOf(lsda);
           }
         }
-        if (p <= sectionEnd)
+        if (!stopped(c))
           frames_.push_back(fde);
       }
     }

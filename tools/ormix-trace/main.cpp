@@ -331,12 +331,12 @@ int listTables(bool check, const char *program, const std::vector<std::string> &
     if (!table.problems.empty())
       ++unusable;
     if (check) {
-      for (const std::string &p : table.problems)
-        out += table.name + ": " + p + "\n";
+      for (const table_problem &p : table.problems)
+        out += table.name + ": " + p.text + "\n";
     } else {
       if (tables > 1)
         out += "\n";
-      printTable(table, true, out);
+      printTable(table, out);
     }
   }
   if (!check) {

@@ -1,9 +1,13 @@
 // tables.cpp - finds, decodes and checks the exception tables of one file.
 //
 // The bytes are read where the image copy holds them, with lsda.h's header,
-// record and entry readers; those abort on what they cannot read (that is
-// the runtime's contract), so every step first makes sure that the next
-// read is one they take and that it stays inside the table's section.
+// record and entry readers, bounded by the table's section (records by their
+// call-site table, action records by the part of the section after it, type
+// entries by that part below classInfo) and, for indirect values, by the
+// program's image.  Each failure the readers report becomes the problem line
+// of the part it was reading, and the reading of that part stops there; an
+// overlong number in a call-site record is reported and read on with its low
+// 64 bits, as the personality reads it.
 #include "tables.h"
 
 #include <algorithm>
@@ -31,116 +35,311 @@ std::string plus(const std::string &base, uint64_t offset) {
   return offset == 0 ? base : base + "+" + hex(offset);
 }
 
-bool lebFits(const uint8_t *p, const uint8_t *end) {
-  while (p < end)
-    if (!(*p++ & 0x80))
-      return true;
-  return false;
+// "ttypeEncoding 0x01 (uleb128)"
+std::string encodingField(const char *field, uint8_t encoding) {
+  return std::string(field) + " " + byteHex(encoding) + " (" + describeEncoding(encoding) + ")";
 }
 
-// A value in `encoding` (supported) at p ends at or before `end`.
-bool encodedFits(const uint8_t *p, const uint8_t *end, uint8_t encoding) {
-  if (encoding == DW_EH_PE_omit)
-    return true;
-  const uint8_t format = encoding & DW_EH_PE_formatMask;
-  if (format == DW_EH_PE_uleb128 || format == DW_EH_PE_sleb128)
-    return lebFits(p, end);
-  return p <= end && getEncodingSize(encoding) <= static_cast<size_t>(end - p);
+// A byte of the table at `lsda` (or the end of its section), or else
+// whatever address the table's numbers made.
+std::string tableByte(module_names &names, uint64_t lsda, uint64_t vaddr) {
+  uint64_t sectionEnd = 0;
+  if (vaddr >= lsda && !names.module().sectionAt(lsda, nullptr, &sectionEnd).empty() && vaddr <= sectionEnd)
+    return names.inTable(lsda, vaddr);
+  const std::string name = names.address(vaddr);
+  return name.empty() ? hex(vaddr) : name;
 }
 
-// An indirect value's slot lies in the image, where the reader will load it.
-bool slotInImage(const elf_module &m, const uint8_t *p, uint8_t encoding) {
-  if (encoding == DW_EH_PE_omit || !(encoding & DW_EH_PE_indirect))
-    return true;
-  const uint8_t *q = p;
-  const uintptr_t slot = readEncodedPointer(&q, encoding & ~DW_EH_PE_indirect);
-  return slot == 0 || m.inImage(reinterpret_cast<const void *>(slot), sizeof(uintptr_t));
+// Where an indirect value's slot may lie: the program's loaded image.
+address_range imageRange(const elf_module &m) {
+  return {reinterpret_cast<uintptr_t>(m.imageAt(m.low())), reinterpret_cast<uintptr_t>(m.imageAt(m.high()))};
 }
 
 struct fragment_state {
   table_fragment info;
-  const uint8_t *lsda = nullptr;
-  const uint8_t *sectionEnd = nullptr;
+  uintptr_t lsda = 0;       // image addresses
+  uintptr_t sectionEnd = 0;
   lsda_header h{};
-  std::vector<std::string> problems;
+  std::vector<table_problem> problems;
 };
 
-// Reads the header at `lsda` if the readers can, as readLsdaHeader would.
+// Reads the header at f.lsda with the readers, as the personality does; a
+// header that does not read, or declares encodings the rest of the table
+// cannot be read in, leaves headerRead false with the problem.
 bool readHeader(elf_module &m, fragment_state &f) {
   table_fragment &t = f.info;
-  const uint8_t *p = f.lsda, *end = f.sectionEnd;
-  auto past = [&] {
-    f.problems.push_back("the table runs past the end of its section");
+  auto problem = [&](table_problem::kind_t kind, const std::string &text) {
+    f.problems.push_back({kind, text});
     return false;
   };
-  if (p >= end)
-    return past();
-  t.lpStartEncoding = *p++;
-  if (!isSupportedEncoding(t.lpStartEncoding)) {
-    f.problems.push_back("lpStartEncoding " + byteHex(t.lpStartEncoding) + " (" +
-                         describeEncoding(t.lpStartEncoding) + ") is not supported");
-    return false;
+  byte_cursor c = cursorAt(f.lsda, f.sectionEnd, imageRange(m));
+  f.h = readLsdaHeader(c);
+  t.lpStartEncoding = f.h.lpStartEncoding;
+  switch (c.failure) {
+  case read_failure::none:
+    break;
+  case read_failure::unsupportedEncoding: // the lpStart is the header's one encoded value
+    return problem(table_problem::unsupportedEncoding,
+                   encodingField("lpStartEncoding", t.lpStartEncoding) + " is not supported");
+  case read_failure::slotOutOfBounds:
+    return problem(table_problem::slotOutside, "the indirect lpStart points outside the program");
+  case read_failure::overlongLeb:
+    return problem(table_problem::overlongNumber, "the header holds a number too large for 64 bits");
+  case read_failure::pastEnd:
+  case read_failure::outOfBounds:
+    return problem(table_problem::pastSection, "the table runs past the end of its section");
   }
-  if (!encodedFits(p, end, t.lpStartEncoding))
-    return past();
-  if (!slotInImage(m, p, t.lpStartEncoding)) {
-    f.problems.push_back("the indirect lpStart points outside the program");
-    return false;
-  }
-  readEncodedPointer(&p, t.lpStartEncoding);
+  t.ttypeEncoding = f.h.ttypeEncoding;
+  t.callSiteEncoding = f.h.callSiteEncoding;
 
-  if (p >= end)
-    return past();
-  t.ttypeEncoding = *p++;
-  if (!isSupportedEncoding(t.ttypeEncoding) || !hasFixedSize(t.ttypeEncoding)) {
-    f.problems.push_back("ttypeEncoding " + byteHex(t.ttypeEncoding) + " (" + describeEncoding(t.ttypeEncoding) +
-                         ") is not supported" +
-                         (isSupportedEncoding(t.ttypeEncoding) ? ": type entries need a fixed size" : ""));
-    return false;
-  }
-  if (t.ttypeEncoding != DW_EH_PE_omit) {
-    if (!lebFits(p, end))
-      return past();
-    readULEB128(&p);
-  }
+  // Type entries are found by index: their encoding needs a fixed size
+  // before any entry can be placed.
+  getEncodingSize(c, t.ttypeEncoding);
+  if (c.failure == read_failure::unsupportedEncoding)
+    return problem(table_problem::unsupportedEncoding,
+                   encodingField("ttypeEncoding", t.ttypeEncoding) + " is not supported" +
+                       (isSupportedEncoding(t.ttypeEncoding) ? ": type entries need a fixed size" : ""));
+  // The readers take these, but they do not make call-site records: the
+  // fields are offsets, not addresses, and omitted ones would all read 0.
+  if (t.callSiteEncoding == DW_EH_PE_omit)
+    return problem(table_problem::unsupportedEncoding,
+                   encodingField("callSiteEncoding", t.callSiteEncoding) + " is not supported");
+  if (isSupportedEncoding(t.callSiteEncoding) &&
+      ((t.callSiteEncoding & DW_EH_PE_relativeMask) != 0 || (t.callSiteEncoding & DW_EH_PE_indirect)))
+    return problem(table_problem::unsupportedEncoding,
+                   encodingField("callSiteEncoding", t.callSiteEncoding) +
+                       " makes call-site fields addresses; they are offsets");
 
-  if (p >= end)
-    return past();
-  t.callSiteEncoding = *p++;
-  const uint8_t relative = t.callSiteEncoding & DW_EH_PE_relativeMask;
-  if (!isSupportedEncoding(t.callSiteEncoding) || t.callSiteEncoding == DW_EH_PE_omit) {
-    f.problems.push_back("callSiteEncoding " + byteHex(t.callSiteEncoding) + " (" +
-                         describeEncoding(t.callSiteEncoding) + ") is not supported");
-    return false;
-  }
-  if (relative != 0 || (t.callSiteEncoding & DW_EH_PE_indirect)) {
-    // The reader takes them, but call-site fields are offsets, not addresses.
-    f.problems.push_back("callSiteEncoding " + byteHex(t.callSiteEncoding) + " (" +
-                         describeEncoding(t.callSiteEncoding) +
-                         ") makes call-site fields addresses; they are offsets");
-    return false;
-  }
-  if (!lebFits(p, end))
-    return past();
-
-  f.h = readLsdaHeader(f.lsda);
   t.hasLpStart = f.h.hasLpStart;
   t.lpStart = f.h.lpStart == 0 ? 0 : m.vaddrOf(f.h.lpStart);
+  t.hasTypeTable = f.h.hasTypeTable;
   t.classInfo = f.h.hasTypeTable ? m.vaddrOf(f.h.classInfo) : 0;
   t.callSiteTableLength = f.h.callSiteTableLength;
-  t.actionTable = m.vaddrOf(reinterpret_cast<uintptr_t>(f.h.callSiteTableEnd));
-  if (f.h.callSiteTableEnd > end)
-    return past();
+  t.callSiteTable = m.vaddrOf(f.h.callSiteTableStart);
+  t.actionTable = m.vaddrOf(f.h.callSiteTableEnd);
   t.headerRead = true;
   return true;
 }
 
-struct record_read {
-  int number;
-  call_site_record r;
-};
+// Reads the call-site records of fragment k of `group`, up to the end of its
+// call-site table or the next fragment's header, whichever comes first.
+void readCallSites(module_names &names, std::vector<fragment_state *> &group, size_t k,
+                   exception_table &table) {
+  elf_module &m = names.module();
+  fragment_state &f = *group[k];
+  table_fragment &t = f.info;
+  uintptr_t recordsEnd = f.h.callSiteTableEnd;
+  if (k + 1 < group.size() && group[k + 1]->lsda >= f.h.callSiteTableStart && group[k + 1]->lsda < recordsEnd)
+    recordsEnd = group[k + 1]->lsda;
+  const bool beforeNextFragment = recordsEnd != f.h.callSiteTableEnd;
+  const uint64_t size = t.fde.end - t.fde.start;
+  const int fragment = static_cast<int>(k);
+  auto insideFunction = [&](uint64_t a) {
+    for (const fragment_state *g : group)
+      if (a >= g->info.fde.start && a < g->info.fde.end)
+        return true;
+    return false;
+  };
+
+  byte_cursor c = cursorAt(f.h.callSiteTableStart, recordsEnd, imageRange(m));
+  int number = 0;
+  while (c.pos < recordsEnd) {
+    // The next fragment's header is aligned: zeros before it pad.
+    if (beforeNextFragment && recordsEnd - c.pos < 8 &&
+        std::all_of(bytesAt(c.pos), bytesAt(recordsEnd), [](uint8_t b) { return b == 0; }))
+      break;
+    ++number;
+    const std::string which =
+        "call site " + std::to_string(number) + (group.size() > 1 ? " of " + t.name : std::string());
+    auto problem = [&](table_problem::kind_t kind, const std::string &text) {
+      table.problems.push_back({kind, text, fragment, number});
+    };
+    call_site s;
+    s.number = number;
+    s.at = m.vaddrOf(c.pos);
+    const call_site_record r = readCallSite(c, t.callSiteEncoding);
+    if (c.failure == read_failure::unsupportedEncoding) {
+      problem(table_problem::unsupportedEncoding,
+              encodingField("callSiteEncoding", t.callSiteEncoding) + " is not supported");
+      break;
+    }
+    if (stopped(c)) {
+      problem(table_problem::callSiteTruncated, which + " runs past the end of the call-site table");
+      break;
+    }
+    if (c.failure == read_failure::overlongLeb) {
+      // The personality reads on with the low 64 bits, and so does the dump.
+      problem(table_problem::overlongNumber, which + " holds a number too large for 64 bits");
+      c.failure = read_failure::none;
+    }
+    s.start = r.start;
+    s.length = r.length;
+    s.landingPad = r.landingPad;
+    s.actionValue = r.actionValue;
+    s.startName = plus(t.name, r.start);
+    s.endName = plus(t.name, r.start + r.length);
+    const std::string range = "[" + s.startName + ", " + s.endName + ")";
+    if (r.landingPad != 0) {
+      s.padAddress = (t.hasLpStart ? t.lpStart : t.fde.start) + r.landingPad;
+      s.padName = names.address(s.padAddress);
+      if (s.padName.empty())
+        s.padName = hex(s.padAddress);
+      if (!insideFunction(s.padAddress))
+        problem(table_problem::padOutside, which + ": landing pad " + s.padName + " lies outside the function");
+    }
+    if (r.start > size || r.length > size - r.start)
+      problem(table_problem::callSiteOutside,
+              which + " " + range + " runs past the end of " + t.name + " [" + t.name + ", " + plus(t.name, size) + ")");
+    if (!t.callSites.empty()) {
+      const call_site &prev = t.callSites.back();
+      if (r.start < prev.start)
+        problem(table_problem::callSitesUnsorted, which + " " + range + " starts before call site " +
+                                                      std::to_string(prev.number) + ": records are not sorted");
+      else if (r.start < prev.start + prev.length)
+        problem(table_problem::callSitesOverlap,
+                which + " " + range + " overlaps call site " + std::to_string(prev.number));
+    }
+    t.callSites.push_back(s);
+  }
+}
+
+// Follows the chain of `actionValue` through the records that lie in
+// `actions`, until it ends, loops or leaves them.
+action_chain readChain(module_names &names, const lsda_header &h, uint64_t lsda, uint64_t actionValue,
+                       const address_range &actions, std::vector<table_problem> &problems) {
+  elf_module &m = names.module();
+  const std::string which = "action " + std::to_string(actionValue);
+  auto problem = [&](table_problem::kind_t kind, const std::string &text) {
+    problems.push_back({kind, which + ": " + text, -1, 0, actionValue});
+  };
+  action_chain chain;
+  chain.actionValue = actionValue;
+  byte_cursor a = firstAction(h, actionValue, actions);
+  chain.at = m.vaddrOf(a.pos);
+  chain.atName = tableByte(names, lsda, chain.at);
+  std::set<uintptr_t> visited;
+  for (;;) {
+    const uintptr_t at = a.pos;
+    const action_record r = readActionRecord(a);
+    if (stopped(a)) {
+      problem(table_problem::actionOutside, "an action record lies outside the table");
+      return chain;
+    }
+    if (a.failure == read_failure::overlongLeb) {
+      problem(table_problem::overlongNumber, "an action record holds a number too large for 64 bits");
+      return chain;
+    }
+    visited.insert(at);
+    chain.clauses.push_back({m.vaddrOf(at), r.typeInfoOffset, r.actionOffset});
+    if (r.typeInfoOffset < 0)
+      problem(table_problem::filterClause, "filter clause (typeInfoOffset=" + std::to_string(r.typeInfoOffset) +
+                                               "): exception specifications are not supported");
+    if (!nextAction(a, r, actions)) {
+      chain.ends = true;
+      return chain;
+    }
+    if (visited.count(a.pos)) {
+      problem(table_problem::chainLoops, "the action chain does not end");
+      return chain;
+    }
+  }
+}
+
+// Reads entry `index` of the type table, which must lie in `types`.
+type_slot readType(module_names &names, const lsda_header &h, uint64_t lsda, int64_t index,
+                   const address_range &types, std::vector<table_problem> &problems) {
+  elf_module &m = names.module();
+  type_slot slot;
+  slot.index = index;
+  byte_cursor c = typeEntryAt(h, index, types, imageRange(m));
+  slot.at = m.vaddrOf(c.pos);
+  slot.atName = tableByte(names, lsda, slot.at);
+  const std::string which = "type " + std::to_string(index) + " at " + slot.atName;
+  auto problem = [&](table_problem::kind_t kind, const std::string &text) {
+    problems.push_back({kind, text, -1, 0, 0, index});
+  };
+  const type_entry e = readTypeEntry(c, h);
+  switch (c.failure) {
+  case read_failure::none:
+  case read_failure::overlongLeb: // fixed-size entries hold no LEB128
+    break;
+  case read_failure::slotOutOfBounds:
+    problem(table_problem::slotOutside, which + " points, indirectly, outside the program");
+    slot.text = "(outside the program)";
+    return slot;
+  case read_failure::unsupportedEncoding:
+    problem(table_problem::unsupportedEncoding, encodingField("ttypeEncoding", h.ttypeEncoding) + " is not supported");
+    slot.text = "(unsupported encoding)";
+    return slot;
+  case read_failure::pastEnd:
+  case read_failure::outOfBounds:
+    problem(table_problem::typeOutside, which + " lies outside the table");
+    slot.text = "(outside the table)";
+    return slot;
+  }
+  slot.read = true;
+  if (e.typeInfoPtr == 0) {
+    slot.catchAll = true;
+    slot.text = "null (catch-all)";
+    return slot;
+  }
+  slot.text = names.typeValue(e.typeInfoPtr, &slot.isName);
+  if (const std::string *external = m.externalSymbol(e.typeInfoPtr))
+    slot.external = *external;
+  else
+    slot.target = m.vaddrOf(e.typeInfoPtr);
+  if (!slot.isName && slot.external.empty())
+    problem(table_problem::notAName, which + " is not a name string: it points to " + slot.text);
+  return slot;
+}
+
+// The chains the fragments' records name, then the type entries the chains
+// name: each once, however many records name it.
+void readActionsAndTypes(module_names &names, const fragment_state &first, exception_table &table) {
+  const lsda_header &h = first.h;
+  const uint64_t lsda = first.info.fde.lsda;
+  std::set<uint64_t> actionValues;
+  for (const table_fragment &f : table.fragments)
+    for (const call_site &s : f.callSites)
+      if (s.actionValue != 0)
+        actionValues.insert(s.actionValue);
+
+  const address_range actions = {h.callSiteTableEnd, first.sectionEnd};
+  std::vector<table_problem> typeProblems;
+  std::set<int64_t> indexes;
+  for (uint64_t av : actionValues) {
+    table.chains.push_back(readChain(names, h, lsda, av, actions, table.problems));
+    for (const action_clause &c : table.chains.back().clauses)
+      if (c.typeInfoOffset > 0)
+        indexes.insert(c.typeInfoOffset);
+  }
+  if (!h.hasTypeTable)
+    return;
+  // Entries lie below classInfo, after the call-site table.
+  const address_range types = {h.callSiteTableEnd, std::min(h.classInfo, first.sectionEnd)};
+  bool unreadable = false;
+  for (int64_t index : indexes) {
+    // One encoding for all entries: if one cannot be read in it, none can,
+    // and that is one problem.
+    if (unreadable) {
+      type_slot slot = table.types.back();
+      slot.index = index;
+      table.types.push_back(slot);
+      continue;
+    }
+    const size_t before = table.problems.size();
+    table.types.push_back(readType(names, h, lsda, index, types, table.problems));
+    unreadable = table.problems.size() > before && table.problems.back().kind == table_problem::unsupportedEncoding;
+  }
+}
 
 } // namespace
+
+const type_slot *exception_table::type(int64_t index) const {
+  auto it = std::lower_bound(types.begin(), types.end(), index,
+                             [](const type_slot &t, int64_t i) { return t.index < i; });
+  return it != types.end() && it->index == index ? &*it : nullptr;
+}
 
 std::string describeEncoding(uint8_t encoding) {
   if (encoding == DW_EH_PE_omit)
@@ -163,8 +362,8 @@ bool tableLpStart(elf_module &m, uint64_t lsda, uint64_t &lpStart) {
   if (m.image() == nullptr || m.sectionAt(lsda, nullptr, &sectionEnd).empty())
     return false;
   fragment_state f;
-  f.lsda = m.imageAt(lsda);
-  f.sectionEnd = m.imageAt(sectionEnd);
+  f.lsda = reinterpret_cast<uintptr_t>(m.imageAt(lsda));
+  f.sectionEnd = reinterpret_cast<uintptr_t>(m.imageAt(sectionEnd));
   if (!readHeader(m, f) || !f.info.hasLpStart)
     return false;
   lpStart = f.info.lpStart;
@@ -197,10 +396,10 @@ table_listing readTables(module_names &names) {
     f.info.name = names.owner(fde.start);
     uint64_t sectionEnd = 0;
     if (m.sectionAt(fde.lsda, nullptr, &sectionEnd).empty() || !m.inImage(m.imageAt(fde.lsda), 1)) {
-      f.problems.push_back("the table lies outside the program's sections");
+      f.problems.push_back({table_problem::outsideSections, "the table lies outside the program's sections"});
     } else {
-      f.lsda = m.imageAt(fde.lsda);
-      f.sectionEnd = m.imageAt(sectionEnd);
+      f.lsda = reinterpret_cast<uintptr_t>(m.imageAt(fde.lsda));
+      f.sectionEnd = reinterpret_cast<uintptr_t>(m.imageAt(sectionEnd));
       readHeader(m, f);
     }
     fragments.push_back(std::move(f));
@@ -229,208 +428,31 @@ table_listing readTables(module_names &names) {
     const fragment_state &first = *group.front();
     const uint64_t lsda = first.info.fde.lsda;
     table.name = names.lsda(lsda);
-    auto tableName = [&](uint64_t vaddr) { return names.inTable(lsda, vaddr); };
-    for (const fragment_state *f : group)
-      table.problems.insert(table.problems.end(), f->problems.begin(), f->problems.end());
-
-    std::vector<uintptr_t> actionValues;
-    auto insideFunction = [&](uint64_t a) {
-      for (const fragment_state *f : group)
-        if (a >= f->info.fde.start && a < f->info.fde.end)
-          return true;
-      return false;
-    };
+    for (size_t k = 0; k < group.size(); ++k)
+      for (table_problem p : group[k]->problems) {
+        p.fragment = static_cast<int>(k);
+        table.problems.push_back(p);
+      }
     for (size_t k = 0; k < group.size(); ++k) {
-      fragment_state &f = *group[k];
-      table_fragment t = f.info;
+      table_fragment &t = group[k]->info;
       if (t.headerRead) {
-        std::string lp = "lpStartEncoding=" + byteHex(t.lpStartEncoding) + " (" + describeEncoding(t.lpStartEncoding) + ")";
-        if (t.hasLpStart) {
-          const std::string base = names.address(t.lpStart);
-          lp += " lpStart=" + (base.empty() ? hex(t.lpStart) : base);
-        }
-        t.header.push_back(lp);
-        std::string tt = "ttypeEncoding=" + byteHex(t.ttypeEncoding) + " (" + describeEncoding(t.ttypeEncoding) + ")";
-        if (f.h.hasTypeTable)
-          tt += " classInfo=" + tableName(t.classInfo);
-        t.header.push_back(tt);
-        t.header.push_back("callSiteEncoding=" + byteHex(t.callSiteEncoding) + " (" +
-                           describeEncoding(t.callSiteEncoding) + ") callSiteTableLength=" +
-                           std::to_string(t.callSiteTableLength));
-        // A fragment's records end where the next fragment's header starts.
-        const uint8_t *recordsEnd = f.h.callSiteTableEnd;
-        if (k + 1 < group.size() && group[k + 1]->lsda >= f.h.callSiteTableStart &&
-            group[k + 1]->lsda < recordsEnd)
-          recordsEnd = group[k + 1]->lsda;
-        const uint8_t *cursor = f.h.callSiteTableStart;
-        const uint64_t size = t.fde.end - t.fde.start;
-        std::vector<record_read> records;
-        int number = 0;
-        const bool beforeNextFragment = recordsEnd != f.h.callSiteTableEnd;
-        while (cursor < recordsEnd) {
-          // The next fragment's header is aligned: zeros before it pad.
-          if (beforeNextFragment && std::all_of(cursor, recordsEnd, [](uint8_t b) { return b == 0; }) &&
-              recordsEnd - cursor < 8)
-            break;
-          ++number;
-          const std::string which = "call site " + std::to_string(number) +
-                                    (group.size() > 1 ? " of " + t.name : std::string());
-          const uint8_t *q = cursor;
-          bool fits = true;
-          for (int field = 0; field < 3 && fits; ++field) {
-            fits = encodedFits(q, recordsEnd, t.callSiteEncoding);
-            if (fits)
-              readEncodedPointer(&q, t.callSiteEncoding);
-          }
-          if (!fits || !lebFits(q, recordsEnd)) {
-            table.problems.push_back(which + " runs past the end of the call-site table");
-            break;
-          }
-          const call_site_record r = readCallSite(&cursor, t.callSiteEncoding);
-          std::string line = "call site " + std::to_string(number) + ": [" + plus(t.name, r.start) + ", " +
-                             plus(t.name, r.start + r.length) + ")";
-          const std::string range = "[" + plus(t.name, r.start) + ", " + plus(t.name, r.start + r.length) + ")";
-          if (r.landingPad == 0) {
-            line += " no landing pad";
-          } else {
-            const uint64_t pad = (t.hasLpStart ? t.lpStart : t.fde.start) + r.landingPad;
-            std::string padName = names.address(pad);
-            if (padName.empty())
-              padName = hex(pad);
-            line += " landingPad=" + padName;
-            if (!insideFunction(pad))
-              table.problems.push_back(which + ": landing pad " + padName + " lies outside the function");
-          }
-          line += " actionValue=" + std::to_string(r.actionValue);
-          t.records.push_back(line);
-          if (r.start > size || r.length > size - r.start)
-            table.problems.push_back(which + " " + range + " runs past the end of " + t.name + " [" + t.name +
-                                     ", " + plus(t.name, size) + ")");
-          if (!records.empty()) {
-            const call_site_record &prev = records.back().r;
-            if (r.start < prev.start)
-              table.problems.push_back(which + " " + range + " starts before call site " +
-                                       std::to_string(records.back().number) + ": records are not sorted");
-            else if (r.start < prev.start + prev.length)
-              table.problems.push_back(which + " " + range + " overlaps call site " +
-                                       std::to_string(records.back().number));
-          }
-          records.push_back({number, r});
-          if (r.actionValue != 0 && std::find(actionValues.begin(), actionValues.end(), r.actionValue) ==
-                                        actionValues.end())
-            actionValues.push_back(r.actionValue);
-        }
+        t.lpStartName = names.address(t.lpStart);
+        if (t.lpStartName.empty())
+          t.lpStartName = hex(t.lpStart);
+        if (t.hasTypeTable)
+          t.classInfoName = tableByte(names, lsda, t.classInfo);
+        readCallSites(names, group, k, table);
       }
       table.fragments.push_back(t);
     }
-
-    if (!first.info.headerRead) {
-      out.tables.push_back(std::move(table));
-      continue;
-    }
-    const lsda_header &h = first.h;
-    const uint8_t *end = first.sectionEnd;
-    std::sort(actionValues.begin(), actionValues.end());
-
-    // The chains, then the type entries they name.
-    struct clause {
-      intptr_t typeInfoOffset;
-    };
-    std::vector<std::pair<std::string, std::vector<clause>>> chains;
-    intptr_t maxType = 0;
-    for (uintptr_t av : actionValues) {
-      const std::string which = "action " + std::to_string(av);
-      const uint8_t *entry = firstAction(h, av);
-      std::string head = which + " at ";
-      std::vector<clause> clauses;
-      std::set<const uint8_t *> visited;
-      bool placed = false;
-      while (entry != nullptr) {
-        const uint8_t *q = entry;
-        if (entry < h.callSiteTableEnd || entry >= end || !lebFits(entry, end) ||
-            (readSLEB128(&q), !lebFits(q, end))) {
-          table.problems.push_back(which + ": an action record lies outside the table");
-          break;
-        }
-        if (!placed) {
-          head += tableName(m.vaddrOf(reinterpret_cast<uintptr_t>(entry)));
-          placed = true;
-        }
-        visited.insert(entry);
-        const action_record a = readActionRecord(entry);
-        clauses.push_back({a.typeInfoOffset});
-        if (a.typeInfoOffset < 0)
-          table.problems.push_back(which + ": filter clause (typeInfoOffset=" + std::to_string(a.typeInfoOffset) +
-                                   "): exception specifications are not supported");
-        maxType = std::max(maxType, a.typeInfoOffset);
-        entry = nextAction(a);
-        if (entry != nullptr && visited.count(entry)) {
-          table.problems.push_back(which + ": the action chain does not end");
-          break;
-        }
-      }
-      if (!placed)
-        head += tableName(m.vaddrOf(reinterpret_cast<uintptr_t>(firstAction(h, av))));
-      chains.emplace_back(head, clauses);
-    }
-
-    std::map<intptr_t, std::string> types;
-    std::vector<std::string> typeLines;
-    if (h.hasTypeTable) {
-      const unsigned size = getEncodingSize(h.ttypeEncoding);
-      for (intptr_t i = 1; i <= maxType; ++i) {
-        const uint8_t *at = reinterpret_cast<const uint8_t *>(h.classInfo - size * static_cast<uintptr_t>(i));
-        const std::string where = tableName(m.vaddrOf(reinterpret_cast<uintptr_t>(at)));
-        const std::string which = "type " + std::to_string(i);
-        if (at < h.callSiteTableEnd || at > end || size > static_cast<size_t>(end - at)) {
-          table.problems.push_back(which + " at " + where + " lies outside the table");
-          types[i] = "(outside the table)";
-          continue;
-        }
-        if (!slotInImage(m, at, h.ttypeEncoding)) {
-          table.problems.push_back(which + " at " + where + " points, indirectly, outside the program");
-          types[i] = "(outside the program)";
-          continue;
-        }
-        const type_entry e = readTypeEntry(h, i);
-        std::string text;
-        if (e.typeInfoPtr == 0) {
-          text = "null (catch-all)";
-        } else {
-          bool isName = false;
-          text = names.typeValue(e.typeInfoPtr, &isName);
-          if (!isName && !m.externalSymbol(e.typeInfoPtr))
-            table.problems.push_back(which + " at " + where + " is not a name string: it points to " + text);
-        }
-        types[i] = text;
-        typeLines.push_back(which + " at " + where + ": " + text);
-      }
-    }
-
-    for (auto &chain : chains) {
-      std::string line = chain.first + ":";
-      const char *sep = " ";
-      for (const clause &c : chain.second) {
-        line += sep;
-        sep = " -> ";
-        if (c.typeInfoOffset == 0)
-          line += "cleanup";
-        else if (c.typeInfoOffset < 0)
-          line += "filter " + std::to_string(c.typeInfoOffset);
-        else if (!h.hasTypeTable)
-          line += "catch type " + std::to_string(c.typeInfoOffset) + " (no type table: catch-all)";
-        else
-          line += "catch type " + std::to_string(c.typeInfoOffset) + " " + types[c.typeInfoOffset];
-      }
-      table.body.push_back(line);
-    }
-    table.body.insert(table.body.end(), typeLines.begin(), typeLines.end());
+    if (first.info.headerRead)
+      readActionsAndTypes(names, first, table);
     out.tables.push_back(std::move(table));
   }
   return out;
 }
 
-void printTable(const exception_table &table, bool problems, std::string &out) {
+void printTable(const exception_table &table, std::string &out) {
   const table_fragment &first = table.fragments.front();
   auto span = [](const table_fragment &f) {
     return f.name + " [" + f.name + ", " + plus(f.name, f.fde.end - f.fde.start) + ")";
@@ -441,19 +463,45 @@ void printTable(const exception_table &table, bool problems, std::string &out) {
     out += table.name + ": exception table of " + first.name + ", in " + std::to_string(table.fragments.size()) +
            " fragments\n";
   for (const table_fragment &f : table.fragments) {
-    const char *indent = table.fragments.size() > 1 ? "    " : "  ";
+    const std::string indent = table.fragments.size() > 1 ? "    " : "  ";
     if (table.fragments.size() > 1)
       out += "  fragment " + span(f) + "\n";
-    for (const std::string &line : f.header)
-      out += indent + line + "\n";
-    for (const std::string &r : f.records)
-      out += indent + r + "\n";
+    if (!f.headerRead)
+      continue;
+    out += indent + "lpStartEncoding=" + byteHex(f.lpStartEncoding) + " (" + describeEncoding(f.lpStartEncoding) + ")" +
+           (f.hasLpStart ? " lpStart=" + f.lpStartName : "") + "\n";
+    out += indent + "ttypeEncoding=" + byteHex(f.ttypeEncoding) + " (" + describeEncoding(f.ttypeEncoding) + ")" +
+           (f.hasTypeTable ? " classInfo=" + f.classInfoName : "") + "\n";
+    out += indent + "callSiteEncoding=" + byteHex(f.callSiteEncoding) + " (" + describeEncoding(f.callSiteEncoding) +
+           ") callSiteTableLength=" + std::to_string(f.callSiteTableLength) + "\n";
+    for (const call_site &s : f.callSites)
+      out += indent + "call site " + std::to_string(s.number) + ": [" + s.startName + ", " + s.endName + ")" +
+             (s.landingPad == 0 ? " no landing pad" : " landingPad=" + s.padName) +
+             " actionValue=" + std::to_string(s.actionValue) + "\n";
   }
-  for (const std::string &line : table.body)
-    out += "  " + line + "\n";
-  if (problems)
-    for (const std::string &p : table.problems)
-      out += "  unusable: " + p + "\n";
+  for (const action_chain &chain : table.chains) {
+    out += "  action " + std::to_string(chain.actionValue) + " at " + chain.atName + ":";
+    const char *sep = " ";
+    for (const action_clause &c : chain.clauses) {
+      out += sep;
+      sep = " -> ";
+      if (c.typeInfoOffset == 0) {
+        out += "cleanup";
+      } else if (c.typeInfoOffset < 0) {
+        out += "filter " + std::to_string(c.typeInfoOffset);
+      } else {
+        out += "catch type " + std::to_string(c.typeInfoOffset);
+        const type_slot *t = table.type(c.typeInfoOffset);
+        out += !first.hasTypeTable ? " (no type table: catch-all)" : t ? " " + t->text : " (not read)";
+      }
+    }
+    out += "\n";
+  }
+  for (const type_slot &t : table.types)
+    if (t.read)
+      out += "  type " + std::to_string(t.index) + " at " + t.atName + ": " + t.text + "\n";
+  for (const table_problem &p : table.problems)
+    out += "  unusable: " + p.text + "\n";
 }
 
 } // namespace ormix_trace
