@@ -9,11 +9,13 @@
 // program may have re-buffered it with setvbuf) is flushed first, so lines
 // and the program's own output keep their order, as with fprintf.
 //
-// Nothing here is clever on purpose: a traced raise spends its time in the
-// unwinder and in the write system calls, and the README's benchmark
-// section gives what formatting tricks would save.
+// A traced raise spends its time in the unwinder and in the write system
+// calls.  The formatting is plain C++ but for two devices, each measured in
+// the README's benchmark section: the lines' pieces compiled into one pool
+// (the text is not parsed at run time), and the hex digits made with SSE2.
 #include "trace.h"
 
+#include <emmintrin.h>
 #include <poll.h>
 #include <stdio_ext.h>
 #include <sys/uio.h>
@@ -42,7 +44,14 @@ extern "C" int ormix_test_poll(pollfd *fds, nfds_t count, int timeout);
 namespace ormix {
 namespace {
 
-// --- Room in the buffer ------------------------------------------------------------
+// --- The lines, compiled -----------------------------------------------------------
+//
+// Every line's constant bytes lie end to end in one pool: the routine and
+// its separator joined with the text up to the first conversion, the text
+// between conversions, and the rest of the text with the newline.  So a
+// line is a copy, a conversion, a copy, ... with no parsing at run time.
+// Walking the text of kLines instead costs a traced raise through 8
+// cleanup frames 52,000 instructions (37 %) and 5 % of its time more.
 
 constexpr size_t length(const char *s) {
   size_t n = 0;
@@ -54,6 +63,64 @@ constexpr size_t length(const char *s) {
 constexpr const char *separator(line_kind kind) {
   return kind == line_kind::fatal ? " fatal: " : ": ";
 }
+
+// Pieces are copied in whole blocks (copyPiece), so the pool ends in a
+// block's worth of slack.
+constexpr size_t kBlock = 16;
+
+constexpr size_t kPoolSize = [] {
+  size_t n = kBlock;
+  for (const line_format &f : kLines)
+    n += length(f.routine) + length(separator(f.kind)) + length(f.text) + 1;
+  return n;
+}();
+
+struct compiled_line {
+  uint16_t start;                  // of the first piece in the pool
+  uint16_t pieceEnd[kMaxArgs + 1]; // piece i runs to pieceEnd[i]; piece i+1 starts there
+  uint8_t argCount;
+  conversion conv[kMaxArgs];       // conversion i comes after piece i
+};
+
+struct compiled_table {
+  char pool[kPoolSize];
+  compiled_line lines[kLineCount];
+};
+
+constexpr compiled_table compileTable() {
+  compiled_table t{};
+  size_t at = 0;
+  auto put = [&](const char *s, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+      t.pool[at++] = s[i];
+  };
+  for (size_t i = 0; i < kLineCount; ++i) {
+    const line_format &f = kLines[i];
+    compiled_line &c = t.lines[i];
+    c.start = static_cast<uint16_t>(at);
+    put(f.routine, length(f.routine));
+    put(separator(f.kind), length(separator(f.kind)));
+    size_t args = 0;
+    for (const char *p = f.text; *p;) {
+      if (f.kind == line_kind::step && *p == '%') {
+        const conversion_directive directive = readConversion(p);
+        c.pieceEnd[args] = static_cast<uint16_t>(at);
+        c.conv[args++] = directive.kind;
+        p += directive.length;
+      } else {
+        put(p++, 1);
+      }
+    }
+    put("\n", 1);
+    c.pieceEnd[args] = static_cast<uint16_t>(at);
+    c.argCount = static_cast<uint8_t>(args);
+  }
+  return t;
+}
+
+constexpr compiled_table kCompiled = compileTable();
+
+// --- Room in the buffer ------------------------------------------------------------
 
 // The most bytes a number's conversion writes.
 constexpr size_t maxWidth(conversion c) {
@@ -75,21 +142,17 @@ constexpr size_t maxWidth(conversion c) {
   return 0;
 }
 
-// A line's bytes but its strings, at most: routine, separator, text without
-// its directives, numbers at their widest, newline.
-constexpr size_t fixedLength(line l) {
-  const line_format &f = lineFormat(l);
-  size_t n = length(f.routine) + length(separator(f.kind)) + length(f.text) + 1;
-  for (size_t a = 0; a < argCount(l); ++a)
-    n += maxWidth(conversionAt(l, a).kind) - conversionAt(l, a).length;
-  return n;
-}
-
+// The longest a line can be without its strings: its pieces, and its
+// numbers at their widest.
 constexpr size_t kLongestFixed = [] {
-  size_t n = 0;
-  for (size_t i = 0; i < kLineCount; ++i)
-    n = fixedLength(static_cast<line>(i)) > n ? fixedLength(static_cast<line>(i)) : n;
-  return n;
+  size_t longest = 0;
+  for (const compiled_line &c : kCompiled.lines) {
+    size_t n = c.pieceEnd[c.argCount] - c.start;
+    for (size_t a = 0; a < c.argCount; ++a)
+      n += maxWidth(c.conv[a]);
+    longest = n > longest ? n : longest;
+  }
+  return longest;
 }();
 
 // Holds any line but its strings, and strings of ordinary length with it: a
@@ -104,7 +167,7 @@ constexpr size_t kMaxPieces = 2 * kMaxArgs + 1;
 
 // The line being formatted: its buffer, and the pieces ready to go out.
 struct line_output {
-  char buffer[kBufferSize];
+  char buffer[kBufferSize + kBlock]; // slack for whole-block copies and putHex
   iovec pieces[kMaxPieces];
   int count = 0;
   char *runStart = buffer; // where the buffer's next piece starts
@@ -112,30 +175,55 @@ struct line_output {
 
 // --- Conversions, as glibc's printf writes them ------------------------------------
 
-char *putBytes(char *p, const char *s, size_t n) {
-  std::memcpy(p, s, n);
+// n bytes of the pool (or of another array with a block's slack), in whole
+// blocks: the last one may run up to a block past the piece, into the
+// buffer's slack (the bytes past the piece are overwritten by what follows,
+// or never written out).  A block is one move; a call of memcpy would cost
+// more than the copy of a piece.
+inline char *copyPiece(char *p, const char *piece, size_t n) {
+  size_t i = 0;
+  do
+    std::memcpy(p + i, piece + i, kBlock);
+  while ((i += kBlock) < n);
   return p + n;
 }
 
-// The hex digits of v, lowercase, at least minDigits of them.
+// The hex digits of v, lowercase, at least minDigits of them (1 to 16).
+// All 16 are made at once with SSE2: the bytes of v, most significant
+// first, split into their high and low nibbles, interleaved, and each
+// nibble turned into its digit.  A loop of one digit at a time costs a
+// traced raise through 8 cleanup frames 9,600 instructions (7 %) more but
+// only about 3 % of its time: this stays because without it the raise
+// takes more than twice the instructions of C++'s throw.
 char *putHex(char *p, uint64_t v, int minDigits) {
-  char digits[16];
-  int n = 0;
-  do {
-    digits[15 - n++] = "0123456789abcdef"[v & 0xF];
-    v >>= 4;
-  } while (v != 0 || n < minDigits);
-  return putBytes(p, digits + 16 - n, static_cast<size_t>(n));
+  const __m128i bytes = _mm_cvtsi64_si128(static_cast<long long>(__builtin_bswap64(v)));
+  const __m128i low4 = _mm_set1_epi8(0x0F);
+  const __m128i nibbles = _mm_unpacklo_epi8(_mm_and_si128(_mm_srli_epi64(bytes, 4), low4),
+                                            _mm_and_si128(bytes, low4));
+  const __m128i letters =
+      _mm_and_si128(_mm_cmpgt_epi8(nibbles, _mm_set1_epi8(9)), _mm_set1_epi8('a' - '0' - 10));
+  char all[32];
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(all),
+                   _mm_add_epi8(_mm_add_epi8(nibbles, _mm_set1_epi8('0')), letters));
+  const int significant = v == 0 ? 1 : (64 - __builtin_clzll(v) + 3) / 4;
+  const int digits = significant < minDigits ? minDigits : significant;
+  // The last `digits` of them, in one 16-byte move that may run into the
+  // buffer's slack.
+  std::memcpy(p, all + 16 - digits, 16);
+  return p + digits;
 }
+static_assert(kBlock >= 16, "putHex's 16-byte move stays in the buffer's slack");
 
-// %s: a null string prints "(null)".  A string that leaves the buffer less
-// than the rest of any line needs goes out from where it is, as a piece of
-// its own.
+// %s: a null string prints "(null)".  A string that would leave the buffer
+// less than the rest of any line needs goes out from where it is, as a
+// piece of its own.
 char *putString(line_output &out, char *p, uint64_t v) {
   const char *s = v ? reinterpret_cast<const char *>(v) : "(null)";
   const size_t n = std::strlen(s);
-  if (n + kLongestFixed <= static_cast<size_t>(out.buffer + kBufferSize - p))
-    return putBytes(p, s, n);
+  if (n + kLongestFixed <= static_cast<size_t>(out.buffer + kBufferSize - p)) {
+    std::memcpy(p, s, n);
+    return p + n;
+  }
   if (p != out.runStart)
     out.pieces[out.count++] = {out.runStart, static_cast<size_t>(p - out.runStart)};
   out.pieces[out.count++] = {const_cast<char *>(s), n};
@@ -143,13 +231,15 @@ char *putString(line_output &out, char *p, uint64_t v) {
   return p;
 }
 
+constexpr char kNil[kBlock] = "(nil)";
+
 char *putConversion(line_output &out, char *p, conversion c, uint64_t v) {
   switch (c) {
   case conversion::string:
     return putString(out, p, v);
   case conversion::pointer: // "(nil)" for null, else 0x and the digits
     if (v == 0)
-      return putBytes(p, "(nil)", 5);
+      return copyPiece(p, kNil, 5);
     *p++ = '0';
     *p++ = 'x';
     return putHex(p, v, 1);
@@ -167,24 +257,15 @@ char *putConversion(line_output &out, char *p, conversion c, uint64_t v) {
   return p;
 }
 
-// The line's pieces, in out.pieces: its row's routine, separator and text,
-// each conversion replaced by its value.
+// The line's pieces, in out.pieces: its first piece, then each conversion
+// and the piece after it.
 void formatLine(line l, const uint64_t *args, line_output &out) {
-  const line_format &f = lineFormat(l);
-  const char *const sep = separator(f.kind);
-  char *p = putBytes(out.buffer, f.routine, std::strlen(f.routine));
-  p = putBytes(p, sep, std::strlen(sep));
-  const char *text = f.text;
-  if (f.kind == line_kind::step) {
-    for (const char *percent; (percent = std::strchr(text, '%')) != nullptr;) {
-      p = putBytes(p, text, static_cast<size_t>(percent - text));
-      const conversion_directive c = readConversion(percent);
-      p = putConversion(out, p, c.kind, *args++);
-      text = percent + c.length;
-    }
+  const compiled_line &c = kCompiled.lines[static_cast<size_t>(l)];
+  char *p = copyPiece(out.buffer, kCompiled.pool + c.start, c.pieceEnd[0] - c.start);
+  for (size_t i = 0; i < c.argCount; ++i) {
+    p = putConversion(out, p, c.conv[i], args[i]);
+    p = copyPiece(p, kCompiled.pool + c.pieceEnd[i], c.pieceEnd[i + 1] - c.pieceEnd[i]);
   }
-  p = putBytes(p, text, std::strlen(text));
-  *p++ = '\n';
   out.pieces[out.count++] = {out.runStart, static_cast<size_t>(p - out.runStart)};
 }
 
