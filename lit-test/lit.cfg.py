@@ -39,6 +39,12 @@ if config.ormix_valgrind:
     config.available_features.add('valgrind')
 if config.ormix_ubsan:
     config.available_features.add('ubsan')
+# The library and the tool were built with the hardening flags, and, in an
+# optimised build, with _FORTIFY_SOURCE.
+if config.ormix_hardening:
+    config.available_features.add('hardening')
+if config.ormix_fortified:
+    config.available_features.add('fortified')
 # The unwinder the test programs run on: libgcc_s as linked, or LLVM's
 # libunwind preloaded ahead of it.  Where the two legitimately differ, a test
 # says so with the feature of the same name (libgcc, libunwind), or with
@@ -75,3 +81,12 @@ if config.ormix_trace:
     config.available_features.add('ormix-trace')
     config.substitutions.append(('%ormix-trace', '"%s"' % config.ormix_trace))
 config.substitutions.append(('%ormix_lib', os.path.join(config.ormix_libdir, 'libormix_support.so')))
+# gdb with no init files, in batch mode, off the network; the tests name
+# the rest (the auto-load safe-path for the library's directory,
+# %{ormix_libdir}).  gdb runs plainly in every mode, valgrind's included;
+# the program it starts gets this run's unwinder through gdb's environment.
+gdb = 'gdb -nx -batch -iex "set debuginfod enabled off"'
+if config.ormix_libunwind:
+    gdb += ' -iex "set environment LD_PRELOAD %s"' % config.ormix_libunwind
+config.substitutions.append(('%gdb', gdb))
+config.substitutions.append(('%{ormix_libdir}', config.ormix_libdir))

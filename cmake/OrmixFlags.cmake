@@ -1,0 +1,30 @@
+# The compile and link settings that the project's targets share: warnings
+# (ORMIX_WARNINGS) and the hardening of what the project ships
+# (ormix_harden).  Included by the top-level CMakeLists.txt, and by fuzz/
+# when that folder is configured as a project of its own.
+
+# Every target's warnings: the library, its tests and fuzzer, and the tool.
+# A format string that does not match its arguments is an error: trace and
+# report lines are compared byte for byte.
+set(ORMIX_WARNINGS -Wall -Wextra -Werror=format)
+
+# Stack canaries, checked libc calls, indirect-branch landing marks
+# (endbr64), read-only relocations bound at load, and a stack that cannot be
+# executed.  _FORTIFY_SOURCE needs the optimiser, so it is left out of the
+# build types that do not optimise; -U first, for a compiler that defines it
+# by default.
+set(ORMIX_OPTIMISED_CONFIGS Release RelWithDebInfo MinSizeRel)
+string(JOIN "," ORMIX_OPTIMISED_CONFIGS_GENEX ${ORMIX_OPTIMISED_CONFIGS})
+set(ORMIX_HARDENING_COMPILE_FLAGS
+    -fstack-protector-strong -fcf-protection=full
+    "$<$<CONFIG:${ORMIX_OPTIMISED_CONFIGS_GENEX}>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+set(ORMIX_HARDENING_LINK_FLAGS -Wl,-z,relro,-z,now -Wl,-z,noexecstack)
+
+# ormix_harden(<target>...): the hardening flags on each target, whether or
+# not ORMIX_HARDENING is on (callers decide).
+function(ormix_harden)
+  foreach(target IN LISTS ARGN)
+    target_compile_options(${target} PRIVATE ${ORMIX_HARDENING_COMPILE_FLAGS})
+    target_link_options(${target} PRIVATE ${ORMIX_HARDENING_LINK_FLAGS})
+  endforeach()
+endfunction()
