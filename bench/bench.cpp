@@ -10,6 +10,9 @@
 //                 fprintf trace writer it had before (the baseline)
 //   muted         the same frames through the library built with a writer
 //                 that writes nothing
+//   unhardened    the same frames through the shipped library built without
+//                 the hardening flags (stack protector, fortified calls,
+//                 endbr64 marks, full RELRO)
 //   ours-pipe,    ours and fprintf with the trace written into a pipe that
 //   fprintf-pipe  a second thread drains
 // Each iteration is one raise caught `depth` frames up.  Counters per raise:
@@ -72,6 +75,7 @@ constexpr BuildInfo kBuilds[] = {
     {"ours", ORMIX_BENCH_FRAMES_TRACED},
     {"fprintf", ORMIX_BENCH_FRAMES_FPRINTF},
     {"muted", ORMIX_BENCH_FRAMES_MUTED},
+    {"unhardened", ORMIX_BENCH_FRAMES_UNHARDENED},
 };
 constexpr int kBuildCount = sizeof kBuilds / sizeof kBuilds[0];
 
@@ -370,7 +374,8 @@ public:
     std::fprintf(out,
                  "\nours: the shipped library, trace to /dev/null; fprintf: the same library "
                  "with the\nfprintf writer it had (the baseline); muted: with a writer that "
-                 "writes nothing;\npipe: ours and fprintf with the trace written into a pipe; "
+                 "writes nothing;\nunhardened (unhard.): the shipped library built without "
+                 "the hardening flags;\npipe: ours and fprintf with the trace written into a pipe; "
                  "cpu: the same ratio in the\nthread's CPU time (user and system), which a busy "
                  "machine disturbs less.\n\n");
 
@@ -436,6 +441,9 @@ private:
       {"ours", "/fprintf", "ours", "fprintf", false},
       {"fprintf", "/c++", "fprintf", "c++", false},
       {"muted", "/c++", "muted", "c++", false},
+      {"ours", "/unhard.", "ours", "unhardened", false},
+      {"unhard.", "/c++", "unhardened", "c++", false},
+      {"unhard.", "/fprintf", "unhardened", "fprintf", false},
       {"pipe ours", "/fprintf", "ours-pipe", "fprintf-pipe", false},
       {"cpu ours", "/fprintf", "ours", "fprintf", true},
   };
