@@ -195,7 +195,7 @@ inline char *copyPiece(char *p, const char *piece, size_t n) {
 // traced raise through 8 cleanup frames 9,600 instructions (7 %) more but
 // only about 3 % of its time: this stays because without it the raise
 // takes more than twice the instructions of C++'s throw.
-char *putHex(char *p, uint64_t v, int minDigits) {
+inline char *putHex(char *p, uint64_t v, int minDigits) {
   const __m128i bytes = _mm_cvtsi64_si128(static_cast<long long>(__builtin_bswap64(v)));
   const __m128i low4 = _mm_set1_epi8(0x0F);
   const __m128i nibbles = _mm_unpacklo_epi8(_mm_and_si128(_mm_srli_epi64(bytes, 4), low4),
