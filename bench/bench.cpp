@@ -342,7 +342,8 @@ public:
                  "Raise-and-catch: wall-clock time per raise, median of %d repetitions "
                  "(lower is better)\n\n",
                  repetitions_);
-    std::string top = cell("", 8, true) + cell("", 6) + " |", bottom = cell("shape", 8, true) + cell("depth", 6) + " |";
+    std::string top = cell("", 8, true) + cell("", 5) + " |";
+    std::string bottom = cell("shape", 8, true) + cell("depth", 5) + " |";
     for (const KindInfo &kind : kinds())
       if (!kind.pipe) {
         top += cell(kind.name, 10);
@@ -351,8 +352,8 @@ public:
     top += " |";
     bottom += " |";
     for (const RatioColumn &r : kRatios) {
-      top += cell(r.top, 10);
-      bottom += cell(r.bottom, 10);
+      top += cell(r.top, 9);
+      bottom += cell(r.bottom, 9);
     }
     std::fprintf(out, "%s\n%s\n", top.c_str(), bottom.c_str());
     rule(out, bottom.size());
@@ -360,14 +361,14 @@ public:
       for (int depth : kDepths) {
         if (!complete(shape, depth))
           continue;
-        std::string line = cell(shape.name, 8, true) + cell(std::to_string(depth), 6) + " |";
+        std::string line = cell(shape.name, 8, true) + cell(std::to_string(depth), 5) + " |";
         for (const KindInfo &kind : kinds())
           if (!kind.pipe)
             line += cell(number(figure(shape, depth, kind.name).realNs), 10);
         line += " |";
         for (const RatioColumn &r : kRatios) {
           const Figure &a = figure(shape, depth, r.over), &b = figure(shape, depth, r.under);
-          line += cell(r.cpu ? ratio(a.cpuNs, b.cpuNs) : ratio(a.realNs, b.realNs), 10);
+          line += cell(r.cpu ? ratio(a.cpuNs, b.cpuNs) : ratio(a.realNs, b.realNs), 9);
         }
         std::fprintf(out, "%s\n", line.c_str());
       }
@@ -380,8 +381,8 @@ public:
                  "machine disturbs less.\n\n");
 
     std::fprintf(out, "Trace lines, writes and allocations per raise\n\n");
-    top = cell("", 8, true) + cell("", 6) + " |" + cell("lines", 10);
-    bottom = cell("shape", 8, true) + cell("depth", 6) + " |" + cell("", 10);
+    top = cell("", 8, true) + cell("", 5) + " |" + cell("lines", 9);
+    bottom = cell("shape", 8, true) + cell("depth", 5) + " |" + cell("", 9);
     for (const BuildInfo &build : kBuilds) {
       top += cell("writes", 10);
       bottom += cell(build.name, 10);
@@ -403,8 +404,8 @@ public:
         const WriteCount &ours = writeCounts.at(countKey(shape, depth, 0));
         const WriteCount &fp = writeCounts.at(countKey(shape, depth, 1));
         oneLineEach = oneLineEach && ours.oneLineEach && ours.lines == fp.lines;
-        std::string line = cell(shape.name, 8, true) + cell(std::to_string(depth), 6) + " |" +
-                           cell(std::to_string(ours.lines), 10);
+        std::string line = cell(shape.name, 8, true) + cell(std::to_string(depth), 5) + " |" +
+                           cell(std::to_string(ours.lines), 9);
         for (int b = 0; b < kBuildCount; ++b)
           line += cell(std::to_string(writeCounts.at(countKey(shape, depth, b)).writes), 10);
         line += " |";
@@ -452,11 +453,11 @@ private:
     std::fprintf(out, "%s\n", std::string(width, '-').c_str());
   }
 
-  // `text` in a column of `width`, right-aligned after a space (or
-  // left-aligned, without the space).
+  // `text` in a column of `width`: right-aligned, after a space that keeps
+  // it apart from the column before (or left-aligned, without the space).
   static std::string cell(const std::string &text, size_t width, bool left = false) {
     const std::string pad(text.size() < width ? width - text.size() : 0, ' ');
-    return left ? text + pad : pad + text;
+    return left ? text + pad : " " + pad + text;
   }
 
   static std::string number(double v, int decimals = 0) {
