@@ -51,7 +51,7 @@ namespace {
 // between conversions, and the rest of the text with the newline.  So a
 // line is a copy, a conversion, a copy, ... with no parsing at run time.
 // Walking the text of kLines instead costs a traced raise through 8
-// cleanup frames 52,000 instructions (37 %) and 5 % of its time more.
+// cleanup frames 64,000 instructions (45 %) and 6.5 % of its time more.
 
 constexpr size_t length(const char *s) {
   size_t n = 0;
@@ -192,9 +192,9 @@ inline char *copyPiece(char *p, const char *piece, size_t n) {
 // All 16 are made at once with SSE2: the bytes of v, most significant
 // first, split into their high and low nibbles, interleaved, and each
 // nibble turned into its digit.  A loop of one digit at a time costs a
-// traced raise through 8 cleanup frames 9,600 instructions (7 %) more but
-// only about 3 % of its time: this stays because without it the raise
-// takes more than twice the instructions of C++'s throw.
+// traced raise through 8 cleanup frames 10,600 instructions (7.5 %) more
+// and no time that the benchmark can tell apart: this stays because without
+// it the raise takes 2.1 times the instructions of C++'s throw.
 inline char *putHex(char *p, uint64_t v, int minDigits) {
   const __m128i bytes = _mm_cvtsi64_si128(static_cast<long long>(__builtin_bswap64(v)));
   const __m128i low4 = _mm_set1_epi8(0x0F);
