@@ -10,6 +10,9 @@
 //                 fprintf trace writer it had before (the baseline)
 //   muted         the same frames through the library built with a writer
 //                 that writes nothing
+//   unhardened    the same frames through the shipped library built without
+//                 the hardening flags (stack protector, fortified calls,
+//                 endbr64 marks, full RELRO)
 //   ours-pipe,    ours and fprintf with the trace written into a pipe that
 //   fprintf-pipe  a second thread drains
 // Each iteration is one raise caught `depth` frames up.  Counters per raise:
@@ -61,15 +64,26 @@ namespace {
 
 constexpr int kDepths[] = {1, 8, 64};
 
-// The builds of the library, each with the frames linked against it.
-enum class Build { traced, fprintf, muted };
-constexpr int kBuilds = 3;
+// The builds of the library, each with the frames linked against it (a
+// module of its own).  The first is the shipped one.
+struct BuildInfo {
+  const char *name;
+  const char *module;
+};
+
+constexpr BuildInfo kBuilds[] = {
+    {"ours", ORMIX_BENCH_FRAMES_TRACED},
+    {"fprintf", ORMIX_BENCH_FRAMES_FPRINTF},
+    {"muted", ORMIX_BENCH_FRAMES_MUTED},
+    {"unhardened", ORMIX_BENCH_FRAMES_UNHARDENED},
+};
+constexpr int kBuildCount = sizeof kBuilds / sizeof kBuilds[0];
 
 struct Shape {
   const char *name;
   const char *symbol; // of the compiled catcher
   bench_catcher cxx;
-  bench_catcher ours[kBuilds]; // by Build, once loaded
+  bench_catcher ours[kBuildCount]; // by build, once loaded
 };
 
 Shape shapes[] = {
@@ -78,35 +92,35 @@ Shape shapes[] = {
     {"other", "ormix_bench_catch_other", cxx_frames::catch_other, {}},
 };
 
-enum class Kind { cxx, ours, fprintf, muted, oursPipe, fprintfPipe };
-
+// What one benchmark runs: C++, or one build with the trace to /dev/null
+// or into a pipe.
 struct KindInfo {
-  Kind kind;
-  const char *name;
-  Build build; // unused for c++
+  std::string name;
+  int build; // -1 for c++
   bool pipe;
 };
 
-constexpr KindInfo kKinds[] = {
-    {Kind::cxx, "c++", Build::traced, false},
-    {Kind::ours, "ours", Build::traced, false},
-    {Kind::fprintf, "fprintf", Build::fprintf, false},
-    {Kind::muted, "muted", Build::muted, false},
-    {Kind::oursPipe, "ours-pipe", Build::traced, true},
-    {Kind::fprintfPipe, "fprintf-pipe", Build::fprintf, true},
-};
-constexpr int kKindCount = sizeof kKinds / sizeof kKinds[0];
-
-bench_catcher catcherFor(const Shape &shape, const KindInfo &kind) {
-  return kind.kind == Kind::cxx ? shape.cxx : shape.ours[static_cast<int>(kind.build)];
+// c++, every build, then ours and fprintf through a pipe.
+const std::vector<KindInfo> &kinds() {
+  static const std::vector<KindInfo> all = [] {
+    std::vector<KindInfo> k = {{"c++", -1, false}};
+    for (int b = 0; b < kBuildCount; ++b)
+      k.push_back({kBuilds[b].name, b, false});
+    k.push_back({"ours-pipe", 0, true});
+    k.push_back({"fprintf-pipe", 1, true});
+    return k;
+  }();
+  return all;
 }
 
-// Loads the three frames modules and looks the catchers up in each.
+bench_catcher catcherFor(const Shape &shape, const KindInfo &kind) {
+  return kind.build < 0 ? shape.cxx : shape.ours[kind.build];
+}
+
+// Loads the frames modules and looks the catchers up in each.
 bool loadModules() {
-  const char *const paths[kBuilds] = {ORMIX_BENCH_FRAMES_TRACED, ORMIX_BENCH_FRAMES_FPRINTF,
-                                      ORMIX_BENCH_FRAMES_MUTED};
-  for (int b = 0; b < kBuilds; ++b) {
-    void *module = dlopen(paths[b], RTLD_NOW | RTLD_LOCAL);
+  for (int b = 0; b < kBuildCount; ++b) {
+    void *module = dlopen(kBuilds[b].module, RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
       std::cerr << "ormix_bench: " << dlerror() << "\n";
       return false;
@@ -114,7 +128,7 @@ bool loadModules() {
     for (Shape &shape : shapes) {
       shape.ours[b] = reinterpret_cast<bench_catcher>(dlsym(module, shape.symbol));
       if (shape.ours[b] == nullptr) {
-        std::cerr << "ormix_bench: " << paths[b] << " has no " << shape.symbol << "\n";
+        std::cerr << "ormix_bench: " << kBuilds[b].module << " has no " << shape.symbol << "\n";
         return false;
       }
     }
@@ -249,17 +263,15 @@ WriteCount countWrites(bench_catcher catcher, int depth) {
 // By shape, depth and build.
 std::map<std::string, WriteCount> writeCounts;
 
-std::string countKey(const Shape &shape, int depth, Build build) {
-  return std::string(shape.name) + "/" + std::to_string(depth) + "/" +
-         std::to_string(static_cast<int>(build));
+std::string countKey(const Shape &shape, int depth, int build) {
+  return std::string(shape.name) + "/" + std::to_string(depth) + "/" + kBuilds[build].name;
 }
 
 void countAllWrites() {
   for (const Shape &shape : shapes)
     for (int depth : kDepths)
-      for (int b = 0; b < kBuilds; ++b)
-        writeCounts[countKey(shape, depth, static_cast<Build>(b))] =
-            countWrites(shape.ours[b], depth);
+      for (int b = 0; b < kBuildCount; ++b)
+        writeCounts[countKey(shape, depth, b)] = countWrites(shape.ours[b], depth);
 }
 
 std::string benchName(const Shape &shape, const KindInfo &kind) {
@@ -272,7 +284,7 @@ int registerAll() {
   // each other.
   for (const Shape &shape : shapes)
     for (int depth : kDepths)
-      for (const KindInfo &kind : kKinds) {
+      for (const KindInfo &kind : kinds()) {
         benchmark::RegisterBenchmark(benchName(shape, kind).c_str(), raiseAndCatch,
                                      catcherFor(shape, kind), kind.pipe)
             ->ArgName("depth")
@@ -330,52 +342,77 @@ public:
                  "Raise-and-catch: wall-clock time per raise, median of %d repetitions "
                  "(lower is better)\n\n",
                  repetitions_);
-    std::fprintf(out, "%-8s %5s | %9s %9s %9s %9s | %8s %9s %9s %9s | %9s | %9s\n", "", "",
-                 "c++", "ours", "fprintf", "muted", "ours", "ours", "fprintf", "muted",
-                 "pipe ours", "cpu ours");
-    std::fprintf(out, "%-8s %5s | %9s %9s %9s %9s | %8s %9s %9s %9s | %9s | %9s\n", "shape",
-                 "depth", "ns", "ns", "ns", "ns", "/c++", "/fprintf", "/c++", "/c++",
-                 "/fprintf", "/fprintf");
-    rule(out, 118);
+    std::string top = cell("", 8, true) + cell("", 5) + " |";
+    std::string bottom = cell("shape", 8, true) + cell("depth", 5) + " |";
+    for (const KindInfo &kind : kinds())
+      if (!kind.pipe) {
+        top += cell(kind.name, 10);
+        bottom += cell("ns", 10);
+      }
+    top += " |";
+    bottom += " |";
+    for (const RatioColumn &r : kRatios) {
+      top += cell(r.top, 9);
+      bottom += cell(r.bottom, 9);
+    }
+    std::fprintf(out, "%s\n%s\n", top.c_str(), bottom.c_str());
+    rule(out, bottom.size());
     for (const Shape &shape : shapes)
       for (int depth : kDepths) {
-        const Figure *f[kKindCount];
-        if (!row(shape, depth, f))
+        if (!complete(shape, depth))
           continue;
-        const double cxx = f[0]->realNs, ours = f[1]->realNs, fp = f[2]->realNs,
-                     muted = f[3]->realNs;
-        std::fprintf(out, "%-8s %5d | %9.0f %9.0f %9.0f %9.0f | %8s %9s %9s %9s | %9s | %9s\n",
-                     shape.name, depth, cxx, ours, fp, muted, ratio(ours, cxx).c_str(),
-                     ratio(ours, fp).c_str(), ratio(fp, cxx).c_str(), ratio(muted, cxx).c_str(),
-                     ratio(f[4]->realNs, f[5]->realNs).c_str(),
-                     ratio(f[1]->cpuNs, f[2]->cpuNs).c_str());
+        std::string line = cell(shape.name, 8, true) + cell(std::to_string(depth), 5) + " |";
+        for (const KindInfo &kind : kinds())
+          if (!kind.pipe)
+            line += cell(number(figure(shape, depth, kind.name).realNs), 10);
+        line += " |";
+        for (const RatioColumn &r : kRatios) {
+          const Figure &a = figure(shape, depth, r.over), &b = figure(shape, depth, r.under);
+          line += cell(r.cpu ? ratio(a.cpuNs, b.cpuNs) : ratio(a.realNs, b.realNs), 9);
+        }
+        std::fprintf(out, "%s\n", line.c_str());
       }
     std::fprintf(out,
                  "\nours: the shipped library, trace to /dev/null; fprintf: the same library "
                  "with the\nfprintf writer it had (the baseline); muted: with a writer that "
-                 "writes nothing;\npipe: ours and fprintf with the trace written into a pipe; "
+                 "writes nothing;\nunhardened (unhard.): the shipped library built without "
+                 "the hardening flags;\npipe: ours and fprintf with the trace written into a pipe; "
                  "cpu: the same ratio in the\nthread's CPU time (user and system), which a busy "
                  "machine disturbs less.\n\n");
 
     std::fprintf(out, "Trace lines, writes and allocations per raise\n\n");
-    std::fprintf(out, "%-8s %5s | %9s %9s %9s %9s | %8s %8s %8s %8s\n", "", "", "lines",
-                 "writes", "writes", "writes", "mallocs", "mallocs", "mallocs", "mallocs");
-    std::fprintf(out, "%-8s %5s | %9s %9s %9s %9s | %8s %8s %8s %8s\n", "shape", "depth", "",
-                 "ours", "fprintf", "muted", "ours", "fprintf", "muted", "c++");
-    rule(out, 94);
+    top = cell("", 8, true) + cell("", 5) + " |" + cell("lines", 9);
+    bottom = cell("shape", 8, true) + cell("depth", 5) + " |" + cell("", 9);
+    for (const BuildInfo &build : kBuilds) {
+      top += cell("writes", 10);
+      bottom += cell(build.name, 10);
+    }
+    top += " |";
+    bottom += " |";
+    for (const KindInfo &kind : kinds())
+      if (!kind.pipe) {
+        top += cell("mallocs", 10);
+        bottom += cell(kind.name, 10);
+      }
+    std::fprintf(out, "%s\n%s\n", top.c_str(), bottom.c_str());
+    rule(out, bottom.size());
     bool oneLineEach = true;
     for (const Shape &shape : shapes)
       for (int depth : kDepths) {
-        const Figure *f[kKindCount];
-        if (!row(shape, depth, f))
+        if (!complete(shape, depth))
           continue;
-        const WriteCount &ours = writeCounts[countKey(shape, depth, Build::traced)];
-        const WriteCount &fp = writeCounts[countKey(shape, depth, Build::fprintf)];
-        const WriteCount &muted = writeCounts[countKey(shape, depth, Build::muted)];
+        const WriteCount &ours = writeCounts.at(countKey(shape, depth, 0));
+        const WriteCount &fp = writeCounts.at(countKey(shape, depth, 1));
         oneLineEach = oneLineEach && ours.oneLineEach && ours.lines == fp.lines;
-        std::fprintf(out, "%-8s %5d | %9ld %9ld %9ld %9ld | %8.2f %8.2f %8.2f %8.2f\n",
-                     shape.name, depth, ours.lines, ours.writes, fp.writes, muted.writes,
-                     f[1]->mallocs, f[2]->mallocs, f[3]->mallocs, f[0]->mallocs);
+        std::string line = cell(shape.name, 8, true) + cell(std::to_string(depth), 5) + " |" +
+                           cell(std::to_string(ours.lines), 9);
+        for (int b = 0; b < kBuildCount; ++b)
+          line += cell(std::to_string(writeCounts.at(countKey(shape, depth, b)).writes), 10);
+        line += " |";
+        for (const KindInfo &kind : kinds())
+          if (!kind.pipe)
+            line += cell(number(figure(shape, depth, kind.name).mallocs, 2), 10);
+        std::fprintf(out, "%s\n", line.c_str());
       }
     std::fprintf(out, "\n%s\n",
                  oneLineEach ? "ours: every write held exactly one whole line, and the lines "
@@ -393,17 +430,47 @@ private:
     double mallocs = 0;
   };
 
+  // The ratio columns of the wall-clock table: one kind's time over
+  // another's, in wall-clock or CPU time.
+  struct RatioColumn {
+    const char *top, *bottom; // the heading's two lines
+    const char *over, *under;
+    bool cpu;
+  };
+  static constexpr RatioColumn kRatios[] = {
+      {"ours", "/c++", "ours", "c++", false},
+      {"ours", "/fprintf", "ours", "fprintf", false},
+      {"fprintf", "/c++", "fprintf", "c++", false},
+      {"muted", "/c++", "muted", "c++", false},
+      {"ours", "/unhard.", "ours", "unhardened", false},
+      {"unhard.", "/c++", "unhardened", "c++", false},
+      {"unhard.", "/fprintf", "unhardened", "fprintf", false},
+      {"pipe ours", "/fprintf", "ours-pipe", "fprintf-pipe", false},
+      {"cpu ours", "/fprintf", "ours", "fprintf", true},
+  };
+
   static void rule(std::FILE *out, size_t width) {
     std::fprintf(out, "%s\n", std::string(width, '-').c_str());
+  }
+
+  // `text` in a column of `width`: right-aligned, after a space that keeps
+  // it apart from the column before (or left-aligned, without the space).
+  static std::string cell(const std::string &text, size_t width, bool left = false) {
+    const std::string pad(text.size() < width ? width - text.size() : 0, ' ');
+    return left ? text + pad : " " + pad + text;
+  }
+
+  static std::string number(double v, int decimals = 0) {
+    char s[32];
+    std::snprintf(s, sizeof s, "%.*f", decimals, v);
+    return s;
   }
 
   // "1.23", or "-" when there is nothing to divide by.
   static std::string ratio(double a, double b) {
     if (!(b > 0) || !std::isfinite(a / b))
       return "-";
-    char s[32];
-    std::snprintf(s, sizeof s, "%.2f", a / b);
-    return s;
+    return number(a / b, 2);
   }
 
   // "[n/total] name" on the original stderr, when that is a terminal.
@@ -415,15 +482,20 @@ private:
               << (done_ == total_ ? "\r\033[K" : "") << std::flush;
   }
 
-  // All kinds of one row, or false when one is missing (filtered out or
-  // failed).
-  bool row(const Shape &shape, int depth, const Figure *(&f)[kKindCount]) const {
-    for (int k = 0; k < kKindCount; ++k) {
-      auto it = figures_.find(benchName(shape, kKinds[k]) + "/depth:" + std::to_string(depth));
-      if (it == figures_.end() || !it->second.valid)
+  const Figure *find(const Shape &shape, int depth, const std::string &kind) const {
+    auto it = figures_.find(std::string(shape.name) + "/" + kind + "/depth:" + std::to_string(depth));
+    return it == figures_.end() || !it->second.valid ? nullptr : &it->second;
+  }
+
+  const Figure &figure(const Shape &shape, int depth, const std::string &kind) const {
+    return *find(shape, depth, kind);
+  }
+
+  // Whether every kind of a row has its figure (none filtered out or failed).
+  bool complete(const Shape &shape, int depth) const {
+    for (const KindInfo &kind : kinds())
+      if (find(shape, depth, kind.name) == nullptr)
         return false;
-      f[k] = &it->second;
-    }
     return true;
   }
 
@@ -440,7 +512,7 @@ bool checkCatchers() {
   bool ok = true;
   for (const Shape &shape : shapes)
     for (int depth : kDepths)
-      for (const KindInfo &kind : kKinds) {
+      for (const KindInfo &kind : kinds()) {
         if (kind.pipe)
           continue;
         const int64_t got = catcherFor(shape, kind)(depth, 4242);
@@ -464,7 +536,7 @@ int runUnderCallgrind() {
   }
   for (const Shape &shape : shapes)
     for (int depth : kDepths)
-      for (const KindInfo &kind : kKinds) {
+      for (const KindInfo &kind : kinds()) {
         if (kind.pipe)
           continue; // instruction counts do not see the writes
         bench_catcher catcher = catcherFor(shape, kind);

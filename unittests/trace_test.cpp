@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,32 +25,58 @@
 #include <vector>
 
 // The writer's kernel in this binary (it is built with
-// ORMIX_TRACE_KERNEL_WRITEV naming this function): on fd 2 a call can fail
-// with EINTR a few times, or take only a few bytes, as the kernel may when
-// a signal arrives.  Returns the bytes written or -errno, as the system
-// call does.
+// ORMIX_TRACE_TEST_KERNEL, which points its write, writev and poll here): on
+// fd 2 a call can fail with EINTR, as when a signal arrives, or with EAGAIN,
+// as a full non-blocking pipe refuses, or take only a few bytes; every call
+// on fd 2 is counted.  The rest goes to the real system calls.
 namespace kernel {
 int interruptions = 0; // calls left to fail with EINTR
-size_t takeAtMost = 0;  // bytes a call, 0 for all
-} // namespace kernel
+int refusals = 0;      // calls left to fail with EAGAIN
+size_t takeAtMost = 0; // bytes a call, 0 for all
+int writes = 0, writevs = 0, polls = 0;
 
-extern "C" ssize_t ormix_test_kernel_writev(int fd, const struct iovec *iov, int count) {
-  if (fd == 2 && kernel::interruptions > 0) {
-    --kernel::interruptions;
-    return -EINTR;
+void reset() { interruptions = refusals = writes = writevs = polls = 0, takeAtMost = 0; }
+
+ssize_t write(int fd, const struct iovec *iov, int count) {
+  if (fd == 2 && interruptions > 0) {
+    --interruptions;
+    errno = EINTR;
+    return -1;
+  }
+  if (fd == 2 && refusals > 0) {
+    --refusals;
+    errno = EAGAIN;
+    return -1;
   }
   std::vector<struct iovec> head(iov, iov + count);
-  if (fd == 2 && kernel::takeAtMost != 0) {
+  if (fd == 2 && takeAtMost != 0) {
     // The first takeAtMost bytes of the pieces.
     head.clear();
-    size_t left = kernel::takeAtMost;
+    size_t left = takeAtMost;
     for (int i = 0; i < count && left > 0; ++i) {
       head.push_back({iov[i].iov_base, std::min(iov[i].iov_len, left)});
       left -= head.back().iov_len;
     }
   }
-  const long written = syscall(SYS_writev, fd, head.data(), static_cast<int>(head.size()));
-  return written < 0 ? -errno : written;
+  return head.size() == 1 ? ::write(fd, head[0].iov_base, head[0].iov_len)
+                          : ::writev(fd, head.data(), static_cast<int>(head.size()));
+}
+} // namespace kernel
+
+extern "C" ssize_t ormix_test_write(int fd, const void *data, size_t size) {
+  kernel::writes += fd == 2;
+  const struct iovec piece = {const_cast<void *>(data), size};
+  return kernel::write(fd, &piece, 1);
+}
+
+extern "C" ssize_t ormix_test_writev(int fd, const struct iovec *iov, int count) {
+  kernel::writevs += fd == 2;
+  return kernel::write(fd, iov, count);
+}
+
+extern "C" int ormix_test_poll(struct pollfd *fds, nfds_t count, int timeout) {
+  ++kernel::polls;
+  return ::poll(fds, count, timeout);
 }
 
 namespace {
@@ -60,16 +86,14 @@ using namespace ormix;
 // The line as snprintf formats it from the line's printf format.
 std::string viaPrintf(line l, const uint64_t *args) {
   std::string out;
-  visitLine(l, [&](auto id) {
-    out = callWithPrintfArgs<decltype(id)::value>(
-        [](const char *format, auto... values) {
-          const int n = std::snprintf(nullptr, 0, format, values...);
-          std::string s(static_cast<size_t>(n), '\0');
-          std::snprintf(s.data(), s.size() + 1, format, values...);
-          return s;
-        },
-        args);
-  });
+  callWithPrintfArgs(
+      l,
+      [&out](const char *format, auto... values) {
+        const int n = std::snprintf(nullptr, 0, format, values...);
+        out.assign(static_cast<size_t>(n), '\0');
+        return std::snprintf(out.data(), out.size() + 1, format, values...);
+      },
+      args);
   return out;
 }
 
@@ -256,6 +280,8 @@ struct StderrToPackets {
   }
 };
 
+// A line is one system call: write(2) when it is one piece, writev(2) when
+// a string too long to copy goes out from where it is.
 TEST(TraceWrites, OneWritePerLineAtAnyLength) {
   const std::string kib64 = repeated(65536 - 57); // the raise line below comes to 64 KiB
   const std::string kib40 = repeated(40000);
@@ -264,20 +290,27 @@ TEST(TraceWrites, OneWritePerLineAtAnyLength) {
     const char *what;
     line l;
     std::vector<uint64_t> args;
+    bool inPieces;
   } cases[] = {
-      {"a call-site line", line::callSite, {0x10, argBits(16), 0x40, argBits(1)}},
+      {"a call-site line", line::callSite, {0x10, argBits(16), 0x40, argBits(1)}, false},
       {"a 64 KiB raise line", line::raise,
-       {reinterpret_cast<uintptr_t>("E"), reinterpret_cast<uintptr_t>(kib64.c_str()), 1, 2, 3}},
+       {reinterpret_cast<uintptr_t>("E"), reinterpret_cast<uintptr_t>(kib64.c_str()), 1, 2, 3},
+       true},
       {"two long strings in one line", line::raise,
        {reinterpret_cast<uintptr_t>(kib40.c_str()), reinterpret_cast<uintptr_t>(kib40.c_str()),
-        argBits(-1LL), 0, 0}},
-      {"a name past 8 KiB", line::exceptionName, {reinterpret_cast<uintptr_t>(over8k.c_str())}},
-      {"a fatal line", line::filterClause, {}},
+        argBits(-1LL), 0, 0},
+       true},
+      {"a name past 8 KiB", line::exceptionName, {reinterpret_cast<uintptr_t>(over8k.c_str())},
+       true},
+      {"a fatal line", line::filterClause, {}, false},
   };
   StderrToPackets err;
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
+    kernel::reset();
     writeLine(c.l, c.args.data());
+    EXPECT_EQ(kernel::writes, c.inPieces ? 0 : 1);
+    EXPECT_EQ(kernel::writevs, c.inPieces ? 1 : 0);
     const std::vector<std::string> packets = err.take();
     ASSERT_EQ(packets.size(), 1u);
     EXPECT_EQ(packets[0], viaPrintf(c.l, c.args.data()));
@@ -286,9 +319,11 @@ TEST(TraceWrites, OneWritePerLineAtAnyLength) {
   EXPECT_EQ(line64k.size(), 65536u);
 }
 
-// A write cut short or interrupted goes on with the rest of the line, once:
-// the stream gets the whole line, in order, as stdio would write it.
-TEST(TraceWrites, ShortAndInterruptedWritesDeliverTheWholeLine) {
+// A write cut short, interrupted or refused (EAGAIN, a full non-blocking
+// pipe) goes on with the rest of the line, once, waiting for the descriptor
+// after a refusal: the stream gets the whole line, in order, in exactly the
+// calls needed, and errno is as the program left it.
+TEST(TraceWrites, CutInterruptedAndRefusedWritesDeliverTheWholeLine) {
   const std::string long1 = repeated(3000), long2 = repeated(700);
   const uint64_t shortArgs[] = {0x10, argBits(16), 0x40, argBits(1)};
   const uint64_t longArgs[] = {reinterpret_cast<uintptr_t>(long1.c_str()),
@@ -296,19 +331,32 @@ TEST(TraceWrites, ShortAndInterruptedWritesDeliverTheWholeLine) {
   const struct {
     const char *what;
     int interruptions;
+    int refusals;
     size_t takeAtMost;
-  } kernels[] = {{"interrupted twice", 2, 0}, {"7 bytes a call", 0, 7},
-                 {"interrupted, then 1000 bytes a call", 1, 1000}};
+  } kernels[] = {{"whole", 0, 0, 0},
+                 {"interrupted twice", 2, 0, 0},
+                 {"refused twice", 0, 2, 0},
+                 {"7 bytes a call", 0, 0, 7},
+                 {"interrupted, then 1000 bytes a call", 1, 0, 1000},
+                 {"refused, interrupted, then 100 bytes a call", 1, 1, 100}};
   StderrToMemory err;
   for (const auto &k : kernels) {
     SCOPED_TRACE(k.what);
     for (const auto &[l, args] : {std::pair{line::callSite, shortArgs}, {line::raise, longArgs}}) {
+      const std::string expected = viaPrintf(l, args);
+      kernel::reset();
       kernel::interruptions = k.interruptions;
+      kernel::refusals = k.refusals;
       kernel::takeAtMost = k.takeAtMost;
+      errno = ENOTTY;
       writeLine(l, args);
-      kernel::interruptions = 0;
-      kernel::takeAtMost = 0;
-      EXPECT_EQ(err.take(), viaPrintf(l, args));
+      EXPECT_EQ(errno, ENOTTY);
+      const size_t take = k.takeAtMost ? k.takeAtMost : expected.size();
+      EXPECT_EQ(kernel::writes + kernel::writevs,
+                k.interruptions + k.refusals + static_cast<int>((expected.size() + take - 1) / take));
+      EXPECT_EQ(kernel::polls, k.refusals);
+      kernel::reset();
+      EXPECT_EQ(err.take(), expected);
     }
   }
 }
@@ -376,28 +424,48 @@ TEST(TraceOrder, KeepsOrderWithReopenedAndRebufferedStderr) {
   }
 }
 
-// stderr replaced by a stream without a descriptor: the line goes through
-// the stream.
+// stderr replaced by a stream without a descriptor: the whole line goes
+// through the stream, the pieces of a line with a long string too.
+ssize_t appendToString(void *cookie, const char *data, size_t size) {
+  static_cast<std::string *>(cookie)->append(data, size);
+  return static_cast<ssize_t>(size);
+}
+
 TEST(TraceOrder, StreamWithoutDescriptorGetsTheLine) {
-  const uint64_t args[] = {reinterpret_cast<uintptr_t>("TypeA")};
-  const std::string out = inChild([&](const char *path) {
-    char *data = nullptr;
-    size_t size = 0;
-    std::FILE *memory = ::open_memstream(&data, &size);
-    std::FILE *const original = stderr;
-    stderr = memory;
-    std::fputs("before\n", stderr);
-    writeLine(line::typeInfo, args);
-    std::fputs("after\n", stderr);
-    stderr = original;
-    std::fclose(memory);
-    if (std::FILE *f = std::fopen(path, "wb")) {
-      std::fwrite(data, 1, size, f);
-      std::fclose(f);
+  const std::string longName = repeated(600);
+  const struct {
+    const char *what;
+    const char *name;
+  } names[] = {{"a short name", "TypeA"}, {"a name too long to copy", longName.c_str()}};
+  for (const bool cookie : {false, true})
+    for (const auto &n : names) {
+      SCOPED_TRACE(std::string(cookie ? "fopencookie, " : "open_memstream, ") + n.what);
+      const uint64_t args[] = {reinterpret_cast<uintptr_t>(n.name)};
+      const std::string out = inChild([&](const char *path) {
+        char *data = nullptr;
+        size_t size = 0;
+        std::string cookieText;
+        std::FILE *stream =
+            cookie ? ::fopencookie(&cookieText, "w", {nullptr, appendToString, nullptr, nullptr})
+                   : ::open_memstream(&data, &size);
+        std::FILE *const original = stderr;
+        stderr = stream;
+        std::fputs("before\n", stderr);
+        writeLine(line::typeInfo, args);
+        std::fputs("after\n", stderr);
+        stderr = original;
+        std::fclose(stream);
+        if (std::FILE *f = std::fopen(path, "wb")) {
+          if (cookie)
+            std::fwrite(cookieText.data(), 1, cookieText.size(), f);
+          else
+            std::fwrite(data, 1, size, f);
+          std::fclose(f);
+        }
+        std::free(data);
+      });
+      EXPECT_EQ(out, "before\n" + viaPrintf(line::typeInfo, args) + "after\n");
     }
-    std::free(data);
-  });
-  EXPECT_EQ(out, "before\n" + viaPrintf(line::typeInfo, args) + "after\n");
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 ; its own, while another is being unwound through it.
 ;
 ;   def flush():                           # raises and catches its own
-;       try: write()                       # KeyError
+;       try: store()                       # KeyError
 ;       except KeyError: pass
 ;   def save_bare():                       # compiled WRONG
 ;       try: work()                        # raises ValueError
@@ -54,13 +54,13 @@ define void @work() noinline {
   unreachable
 }
 
-define void @write() noinline {
+define void @store() noinline {
   call void @__ormix_raise(%ormix_exception* @exn.key)
   unreachable
 }
 
 define void @flush() noinline personality i8* bitcast (i32 (...)* @__ormix_personality to i8*) {
-  invoke void @write() to label %done unwind label %pad
+  invoke void @store() to label %done unwind label %pad
 pad:
   %lp = landingpad { i8*, i8* } catch i8* getelementptr ([9 x i8], [9 x i8]* @KeyError, i32 0, i32 0)
   %payload = extractvalue { i8*, i8* } %lp, 1

@@ -6,7 +6,8 @@
 ;
 ; A fatal line also keeps what the program printed before it: the lines on
 ; stdout (buffered, since stdout is a pipe in the first run and a file in
-; the second) are written out before the process aborts.
+; the second) are written out before the process aborts.  With both streams
+; on one file, those lines come before the fatal line.
 ;
 ; The check comes before the payload is copied into the exception object:
 ; with the argument "survive" the program first catches a ValueError and
@@ -15,6 +16,8 @@
 ; after the abort (still the ValueError) and exits with status 3.
 ; RUN: %matrix --modes=O0 --signal=SIGABRT --stdout=OUT --stderr=ERR %s --run= --pipe-stdout --run= \
 ; RUN:   --run=survive --exit=3 --stdout=SURVIVE
+; RUN: %expect-signal SIGABRT %t.O0 > %t.both 2>&1
+; RUN: FileCheck %s --check-prefix=BOTH --match-full-lines < %t.both
 
 @Msg = private unnamed_addr constant [12 x i8] c"nobody's it\00"
 @File = private unnamed_addr constant [10 x i8] c"notype.om\00"
@@ -91,6 +94,12 @@ lpad:
 ; ERR:      __ormix_raise: ===> raise (name=(null), msg=nobody's it, params=[7,8,9])
 ; ERR-NEXT: __ormix_raise fatal: (ormix_exn->typeinfo != 0) && "Cannot raise an exception without a type"
 ; ERR-EMPTY:
+
+; BOTH:      __ormix_raise: ===> raise (name=(null), msg=nobody's it, params=[7,8,9])
+; BOTH-NEXT: before the raise: 1
+; BOTH-NEXT: before the raise: 2
+; BOTH-NEXT: __ormix_raise fatal: (ormix_exn->typeinfo != 0) && "Cannot raise an exception without a type"
+; BOTH-EMPTY:
 
 ; SURVIVE:      before the raise: 1
 ; SURVIVE-NEXT: before the raise: 2

@@ -1,36 +1,57 @@
 // trace.cpp - the writer of every trace and fatal line (the lines are in
 // trace.h).
 //
-// Each line is formatted into a buffer on the stack, with the bytes glibc's
-// printf would give, and leaves in one writev(2) on stderr's descriptor.  A
-// string too long for the buffer is not copied: the line then goes out as
-// the buffer's pieces and the string itself, still in that one writev(2).  Whatever
-// stdio still holds for stderr (a program may have re-buffered it with
-// setvbuf) is flushed first, so lines and the program's own output keep
-// their order, as with fprintf.
+// A line is formatted into a buffer on the stack from its row of kLines,
+// with the bytes glibc's printf would give, and handed to the kernel in one
+// write(2) on stderr's descriptor.  A string too long for the buffer is not
+// copied: the line then goes out as the buffer's pieces and the string
+// itself, in one writev(2).  Whatever stdio still holds for stderr (a
+// program may have re-buffered it with setvbuf) is flushed first, so lines
+// and the program's own output keep their order, as with fprintf.
+//
+// A traced raise spends its time in the unwinder and in the write system
+// calls.  The formatting is plain C++ but for two devices, each measured in
+// the README's benchmark section: the lines' pieces compiled into one pool
+// (the text is not parsed at run time), and the hex digits made with SSE2.
 #include "trace.h"
 
 #include <emmintrin.h>
+#include <poll.h>
 #include <stdio_ext.h>
-#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
+
+// The unit tests build a copy of the writer whose system calls go to a
+// kernel of theirs, which interrupts calls, takes part of a write, refuses
+// with EAGAIN and counts the calls.
+#ifdef ORMIX_TRACE_TEST_KERNEL
+extern "C" ssize_t ormix_test_write(int fd, const void *data, size_t size);
+extern "C" ssize_t ormix_test_writev(int fd, const iovec *iov, int count);
+extern "C" int ormix_test_poll(pollfd *fds, nfds_t count, int timeout);
+#define ORMIX_WRITE ormix_test_write
+#define ORMIX_WRITEV ormix_test_writev
+#define ORMIX_POLL ormix_test_poll
+#else
+#define ORMIX_WRITE write
+#define ORMIX_WRITEV writev
+#define ORMIX_POLL poll
+#endif
 
 namespace ormix {
 namespace {
 
-// --- The lines, compiled -------------------------------------------------------
+// --- The lines, compiled -----------------------------------------------------------
 //
 // Every line's constant bytes lie end to end in one pool: the routine and
 // its separator joined with the text up to the first conversion, the text
 // between conversions, and the rest of the text with the newline.  So a
 // line is a copy, a conversion, a copy, ... with no parsing at run time.
+// Walking the text of kLines instead costs a traced raise through 8
+// cleanup frames 64,000 instructions (45 %) and 6.5 % of its time more.
 
 constexpr size_t length(const char *s) {
   size_t n = 0;
@@ -43,34 +64,9 @@ constexpr const char *separator(line_kind kind) {
   return kind == line_kind::fatal ? " fatal: " : ": ";
 }
 
-// Strings shorter than this are copied without a call (writeLine), and
-// counted in the room a line needs in any case.
-constexpr size_t kShortString = 16;
-
-// The most bytes a conversion writes, a string counted as a short one.
-constexpr size_t maxWidth(conversion c) {
-  switch (c) {
-  case conversion::string:
-    return kShortString - 1;
-  case conversion::pointer:
-    return 18; // 0x and 16 digits
-  case conversion::int32:
-    return 11; // -2147483648
-  case conversion::uint32:
-    return 10;
-  case conversion::int64:
-    return 20; // -9223372036854775808
-  case conversion::hex08:
-    return 16;
-  case conversion::invalid:
-    break;
-  }
-  return 0;
-}
-
 // Pieces are copied in whole blocks (copyPiece), so the pool ends in a
 // block's worth of slack.
-constexpr size_t kBlock = 32;
+constexpr size_t kBlock = 16;
 
 constexpr size_t kPoolSize = [] {
   size_t n = kBlock;
@@ -80,13 +76,10 @@ constexpr size_t kPoolSize = [] {
 }();
 
 struct compiled_line {
-  uint16_t start;                    // of the first piece in the pool
-  uint16_t pieceEnd[kMaxArgs + 1];   // piece i runs to pieceEnd[i]; piece i+1 starts there
+  uint16_t start;                  // of the first piece in the pool
+  uint16_t pieceEnd[kMaxArgs + 1]; // piece i runs to pieceEnd[i]; piece i+1 starts there
   uint8_t argCount;
-  conversion conv[kMaxArgs];         // conversion i comes after piece i
-  uint16_t reserveAfter[kMaxArgs];   // buffer bytes the line may still need after
-                                     // conversion i, long strings left out
-  uint16_t fixedMax;                 // all the line's bytes but long strings, at most
+  conversion conv[kMaxArgs];       // conversion i comes after piece i
 };
 
 struct compiled_table {
@@ -121,37 +114,72 @@ constexpr compiled_table compileTable() {
     put("\n", 1);
     c.pieceEnd[args] = static_cast<uint16_t>(at);
     c.argCount = static_cast<uint8_t>(args);
-
-    size_t rest = 0;
-    for (size_t a = args; a-- > 0;) {
-      rest += c.pieceEnd[a + 1] - c.pieceEnd[a];
-      c.reserveAfter[a] = static_cast<uint16_t>(rest);
-      rest += maxWidth(c.conv[a]);
-    }
-    c.fixedMax = static_cast<uint16_t>(rest + c.pieceEnd[0] - c.start);
   }
   return t;
 }
 
 constexpr compiled_table kCompiled = compileTable();
 
-// Holds any line but its strings, and strings of ordinary length with it.
-constexpr size_t kBufferSize = 512;
+// --- Room in the buffer ------------------------------------------------------------
 
-constexpr bool everyLineFits() {
-  for (const compiled_line &c : kCompiled.lines)
-    if (c.fixedMax > kBufferSize)
-      return false;
-  return true;
+// The most bytes a number's conversion writes.
+constexpr size_t maxWidth(conversion c) {
+  switch (c) {
+  case conversion::pointer:
+    return 18; // 0x and 16 digits
+  case conversion::int32:
+    return 11; // -2147483648
+  case conversion::uint32:
+    return 10;
+  case conversion::int64:
+    return 20; // -9223372036854775808
+  case conversion::hex08:
+    return 16;
+  case conversion::string:
+  case conversion::invalid:
+    break;
+  }
+  return 0;
 }
-static_assert(everyLineFits(), "the buffer holds every line's constant text, numbers and short strings");
 
-// --- Conversions, as glibc's printf writes them ----------------------------------
+// The longest a line can be without its strings: its pieces, and its
+// numbers at their widest.
+constexpr size_t kLongestFixed = [] {
+  size_t longest = 0;
+  for (const compiled_line &c : kCompiled.lines) {
+    size_t n = c.pieceEnd[c.argCount] - c.start;
+    for (size_t a = 0; a < c.argCount; ++a)
+      n += maxWidth(c.conv[a]);
+    longest = n > longest ? n : longest;
+  }
+  return longest;
+}();
 
-// A piece of the pool, in whole blocks: the last one may run up to a block
-// past the piece, in the pool's slack and in the buffer's (the bytes past
-// the piece are overwritten by what follows, or never written out).  Most
-// pieces fit one block; a call of memcpy would cost more than the copy.
+// Holds any line but its strings, and strings of ordinary length with it: a
+// string is copied while the buffer keeps kLongestFixed bytes free after it.
+constexpr size_t kBufferSize = 512;
+static_assert(2 * kLongestFixed <= kBufferSize,
+              "the buffer holds every line's constant text and numbers, and as much again of strings");
+
+// Up to one piece of the buffer before each string, one for each string and
+// one after the last.
+constexpr size_t kMaxPieces = 2 * kMaxArgs + 1;
+
+// The line being formatted: its buffer, and the pieces ready to go out.
+struct line_output {
+  char buffer[kBufferSize + kBlock]; // slack for whole-block copies and putHex
+  iovec pieces[kMaxPieces];
+  int count = 0;
+  char *runStart = buffer; // where the buffer's next piece starts
+};
+
+// --- Conversions, as glibc's printf writes them ------------------------------------
+
+// n bytes of the pool (or of another array with a block's slack), in whole
+// blocks: the last one may run up to a block past the piece, into the
+// buffer's slack (the bytes past the piece are overwritten by what follows,
+// or never written out).  A block is one move; a call of memcpy would cost
+// more than the copy of a piece.
 inline char *copyPiece(char *p, const char *piece, size_t n) {
   size_t i = 0;
   do
@@ -160,10 +188,14 @@ inline char *copyPiece(char *p, const char *piece, size_t n) {
   return p + n;
 }
 
-// The lowest `digits` hex digits of v (1 to 16), lowercase.  All 16 are
-// made at once: the bytes of v, most significant first, split into their
-// high and low nibbles, interleaved, and each nibble turned into its digit.
-char *putHex(char *p, uint64_t v, int digits) {
+// The hex digits of v, lowercase, at least minDigits of them (1 to 16).
+// All 16 are made at once with SSE2: the bytes of v, most significant
+// first, split into their high and low nibbles, interleaved, and each
+// nibble turned into its digit.  A loop of one digit at a time costs a
+// traced raise through 8 cleanup frames 10,600 instructions (7.5 %) more
+// and no time that the benchmark can tell apart: this stays because without
+// it the raise takes 2.1 times the instructions of C++'s throw.
+inline char *putHex(char *p, uint64_t v, int minDigits) {
   const __m128i bytes = _mm_cvtsi64_si128(static_cast<long long>(__builtin_bswap64(v)));
   const __m128i low4 = _mm_set1_epi8(0x0F);
   const __m128i nibbles = _mm_unpacklo_epi8(_mm_and_si128(_mm_srli_epi64(bytes, 4), low4),
@@ -173,81 +205,114 @@ char *putHex(char *p, uint64_t v, int digits) {
   char all[32];
   _mm_storeu_si128(reinterpret_cast<__m128i *>(all),
                    _mm_add_epi8(_mm_add_epi8(nibbles, _mm_set1_epi8('0')), letters));
+  const int significant = v == 0 ? 1 : (64 - __builtin_clzll(v) + 3) / 4;
+  const int digits = significant < minDigits ? minDigits : significant;
   // The last `digits` of them, in one 16-byte move that may run into the
   // buffer's slack.
   std::memcpy(p, all + 16 - digits, 16);
   return p + digits;
 }
+static_assert(kBlock >= 16, "putHex's 16-byte move stays in the buffer's slack");
+
+// %s: a null string prints "(null)".  A string that would leave the buffer
+// less than the rest of any line needs goes out from where it is, as a
+// piece of its own.
+char *putString(line_output &out, char *p, uint64_t v) {
+  const char *s = v ? reinterpret_cast<const char *>(v) : "(null)";
+  const size_t n = std::strlen(s);
+  if (n + kLongestFixed <= static_cast<size_t>(out.buffer + kBufferSize - p)) {
+    std::memcpy(p, s, n);
+    return p + n;
+  }
+  if (p != out.runStart)
+    out.pieces[out.count++] = {out.runStart, static_cast<size_t>(p - out.runStart)};
+  out.pieces[out.count++] = {const_cast<char *>(s), n};
+  out.runStart = p;
+  return p;
+}
 
 constexpr char kNil[kBlock] = "(nil)";
 
-int significantHexDigits(uint64_t v) { return v == 0 ? 1 : (64 - __builtin_clzll(v) + 3) / 4; }
-
-// %p: "(nil)" for null, else 0x and the hex digits.
-char *putPointer(char *p, uint64_t v) {
-  if (v == 0)
-    return copyPiece(p, kNil, 5);
-  *p++ = '0';
-  *p++ = 'x';
-  return putHex(p, v, significantHexDigits(v));
+char *putConversion(line_output &out, char *p, conversion c, uint64_t v) {
+  switch (c) {
+  case conversion::string:
+    return putString(out, p, v);
+  case conversion::pointer: // "(nil)" for null, else 0x and the digits
+    if (v == 0)
+      return copyPiece(p, kNil, 5);
+    *p++ = '0';
+    *p++ = 'x';
+    return putHex(p, v, 1);
+  case conversion::int32:
+    return std::to_chars(p, p + 11, static_cast<int32_t>(static_cast<uint32_t>(v))).ptr;
+  case conversion::uint32:
+    return std::to_chars(p, p + 10, static_cast<uint32_t>(v)).ptr;
+  case conversion::int64:
+    return std::to_chars(p, p + 20, static_cast<int64_t>(v)).ptr;
+  case conversion::hex08:
+    return putHex(p, v, 8);
+  case conversion::invalid:
+    break;
+  }
+  return p;
 }
 
-// %08lx: hex, zero-padded to 8 digits.
-char *putHex08(char *p, uint64_t v) {
-  const int digits = significantHexDigits(v);
-  return putHex(p, v, digits < 8 ? 8 : digits);
+// The line's pieces, in out.pieces: its first piece, then each conversion
+// and the piece after it.
+void formatLine(line l, const uint64_t *args, line_output &out) {
+  const compiled_line &c = kCompiled.lines[static_cast<size_t>(l)];
+  char *p = copyPiece(out.buffer, kCompiled.pool + c.start, c.pieceEnd[0] - c.start);
+  for (size_t i = 0; i < c.argCount; ++i) {
+    p = putConversion(out, p, c.conv[i], args[i]);
+    p = copyPiece(p, kCompiled.pool + c.pieceEnd[i], c.pieceEnd[i + 1] - c.pieceEnd[i]);
+  }
+  out.pieces[out.count++] = {out.runStart, static_cast<size_t>(p - out.runStart)};
 }
 
-// --- Handing the line over ---------------------------------------------------------
+// --- Handing the line over -------------------------------------------------------
 
-// Up to one piece of the buffer before each string, one for each string and
-// one after the last.
-constexpr size_t kMaxPieces = 2 * kMaxArgs + 1;
-
-// writev(2) made here, not through libc's symbol: a compiled program may
-// well name a function of its own `write` or `writev`, and a call through
-// the library's PLT would land in it (stdio's own writes are not
-// interposable either).  Returns the bytes written or -errno.
-#ifndef ORMIX_TRACE_KERNEL_WRITEV
-ssize_t kernelWritev(int fd, const iovec *iov, int count) {
-  long result;
-  asm volatile("syscall"
-               : "=a"(result)
-               : "0"(static_cast<long>(SYS_writev)), "D"(static_cast<long>(fd)), "S"(iov),
-                 "d"(static_cast<long>(count))
-               : "rcx", "r11", "memory");
-  return result;
-}
-#else
-// The unit tests put their own kernel here, one that interrupts and cuts
-// writes short.
-extern "C" ssize_t ORMIX_TRACE_KERNEL_WRITEV(int fd, const iovec *iov, int count);
-ssize_t kernelWritev(int fd, const iovec *iov, int count) {
-  return ORMIX_TRACE_KERNEL_WRITEV(fd, iov, count);
-}
-#endif
-
-// One write of the pieces on stderr's descriptor.  The kernel may take less
-// (a signal, a full non-blocking pipe); the rest then follows, as stdio
-// would write it.  A failing descriptor loses the line, as with fprintf.
-void writePieces(int fd, iovec *iov, int count) {
+// Waits until fd takes bytes again; false if it cannot be waited for.
+bool waitWritable(int fd) {
+  pollfd writable = {fd, POLLOUT, 0};
   for (;;) {
-    const ssize_t written = kernelWritev(fd, iov, count);
-    if (written == -EINTR)
-      continue;
-    if (written <= 0)
-      return;
+    if (ORMIX_POLL(&writable, 1, -1) >= 0)
+      return true;
+    if (errno != EINTR)
+      return false;
+  }
+}
+
+// The pieces, in order, whole: one write(2) for one piece, one writev(2)
+// for several.  The kernel may take less than all (a signal, a full pipe);
+// the rest then follows at once, before any other line.  A call that is
+// interrupted is made again; a non-blocking descriptor that is full (the
+// parent may have set O_NONBLOCK on the pipe it handed down) is waited for.
+// A failing descriptor loses the line, as with fprintf, and so does one
+// that takes nothing without saying why.  errno is left as it was.
+void writePieces(int fd, iovec *iov, int count) {
+  const int savedErrno = errno;
+  while (count > 0) {
+    const ssize_t written = count == 1 ? ORMIX_WRITE(fd, iov->iov_base, iov->iov_len)
+                                       : ORMIX_WRITEV(fd, iov, count);
+    if (written < 0) {
+      if (errno == EINTR || ((errno == EAGAIN || errno == EWOULDBLOCK) && waitWritable(fd)))
+        continue;
+      break;
+    }
+    if (written == 0)
+      break;
     size_t done = static_cast<size_t>(written);
     while (count > 0 && done >= iov->iov_len) {
       done -= iov->iov_len;
       ++iov;
       --count;
     }
-    if (count == 0)
-      return;
-    iov->iov_base = static_cast<char *>(iov->iov_base) + done;
-    iov->iov_len -= done;
+    if (count > 0) {
+      iov->iov_base = static_cast<char *>(iov->iov_base) + done;
+      iov->iov_len -= done;
+    }
   }
+  errno = savedErrno;
 }
 
 void emit(iovec *iov, int count) {
@@ -267,98 +332,12 @@ void emit(iovec *iov, int count) {
   writePieces(fd, iov, count);
 }
 
-// The line being formatted: its buffer, and the pieces ready to go out
-// when a string is too long to copy.
-struct line_output {
-  char buffer[kBufferSize + kBlock + kShortString]; // slack for whole-block and short copies
-  iovec pieces[kMaxPieces];
-  int count = 0;
-  char *runStart = buffer; // where the buffer's next piece starts
-};
-
-// %s: a null string prints "(null)".  `reserve` is the room the rest of the
-// line may need.
-char *putString(line_output &out, char *p, uint64_t v, size_t reserve) {
-  const char *s = v ? reinterpret_cast<const char *>(v) : "(null)";
-  // Short strings (the entry line's action names, most type names) are
-  // copied byte by byte: cheaper than measuring and copying them through
-  // libc.  The buffer always has room for one.
-  size_t n = 0;
-  while (n < kShortString && s[n] != '\0') {
-    p[n] = s[n];
-    ++n;
-  }
-  if (n < kShortString)
-    return p + n;
-  n += std::strlen(s + n);
-  if (n <= static_cast<size_t>(out.buffer + kBufferSize - p) - reserve) {
-    std::memcpy(p, s, n);
-    return p + n;
-  }
-  // Too long to copy: the string goes out from where it is.
-  if (p != out.runStart)
-    out.pieces[out.count++] = {out.runStart, static_cast<size_t>(p - out.runStart)};
-  out.pieces[out.count++] = {const_cast<char *>(s), n};
-  out.runStart = p;
-  return p;
-}
-
-template <conversion C> char *put(line_output &out, char *p, uint64_t v, size_t reserve) {
-  if constexpr (C == conversion::string)
-    return putString(out, p, v, reserve);
-  else if constexpr (C == conversion::pointer)
-    return putPointer(p, v);
-  else if constexpr (C == conversion::int32)
-    return std::to_chars(p, p + 11, static_cast<int32_t>(static_cast<uint32_t>(v))).ptr;
-  else if constexpr (C == conversion::uint32)
-    return std::to_chars(p, p + 10, static_cast<uint32_t>(v)).ptr;
-  else if constexpr (C == conversion::int64)
-    return std::to_chars(p, p + 20, static_cast<int64_t>(v)).ptr;
-  else
-    return putHex08(p, v);
-}
-
-// Each conversion of line L and the piece after it.
-template <line L, size_t... I>
-char *putConversions(line_output &out, char *p, const uint64_t *args, std::index_sequence<I...>) {
-  constexpr const compiled_line &c = kCompiled.lines[static_cast<size_t>(L)];
-  ((p = put<c.conv[I]>(out, p, args[I], c.reserveAfter[I]),
-    p = copyPiece(p, kCompiled.pool + c.pieceEnd[I], c.pieceEnd[I + 1] - c.pieceEnd[I])),
-   ...);
-  return p;
-}
-
 } // namespace
 
-// One function per line: its pieces, their lengths and its conversions are
-// constants there, so a line is a few moves and its numbers.  The callers
-// are in the other files, and writeLine below is what makes every one of
-// them here: `used` keeps each one emitted even where it is inlined into
-// writeLine, and GCC's noipa keeps each as it stands (GCC would otherwise
-// replace some with clones only writeLine can call).
-#if defined(__clang__)
-#define ORMIX_LINE_FUNCTION __attribute__((used, noinline))
-#else
-#define ORMIX_LINE_FUNCTION __attribute__((used, noipa))
-#endif
-template <line L> ORMIX_LINE_FUNCTION void writeLineOf(const uint64_t *args) {
-  constexpr const compiled_line &c = kCompiled.lines[static_cast<size_t>(L)];
-  line_output out;
-  char *p = copyPiece(out.buffer, kCompiled.pool + c.start, c.pieceEnd[0] - c.start);
-  p = putConversions<L>(out, p, args, std::make_index_sequence<argCount(L)>());
-  out.pieces[out.count++] = {out.runStart, static_cast<size_t>(p - out.runStart)};
-  emit(out.pieces, out.count);
-}
-
-// Through every line's function, which makes each of them.
 void writeLine(line l, const uint64_t *args) {
-  visitLine(l, [args](auto id) { writeLineOf<decltype(id)::value>(args); });
-}
-
-void writeFatalLine(line l) {
-  std::fflush(stdout);
-  writeLine(l, nullptr);
-  std::abort();
+  line_output out;
+  formatLine(l, args, out);
+  emit(out.pieces, out.count);
 }
 
 } // namespace ormix

@@ -10,8 +10,7 @@
 // with the routine and text of its row in kLines below, the text in printf
 // notation.  The writer (trace.cpp) formats a line itself, with exactly the
 // bytes glibc's printf gives for these conversions, on the stack, and hands
-// it to the kernel in one write whatever its length: a line is never split
-// and nothing is allocated.
+// it to the kernel in one call whatever its length; nothing is allocated.
 //
 // A call names its line at compile time, and its values are checked against
 // the line's conversions the way -Wformat checks a printf call.
@@ -20,8 +19,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <type_traits>
-#include <utility>
 
 namespace ormix {
 
@@ -193,27 +193,20 @@ constexpr bool tableIsWellFormed() {
 static_assert(tableIsWellFormed(),
               "every row sits at its line's index and holds only the conversions listed");
 
-// f(std::integral_constant<line, l>()) for a line known only at run time.
-template <typename F, size_t... I> void visitLine(line l, F f, std::index_sequence<I...>) {
-  (void)((static_cast<size_t>(l) == I &&
-          (f(std::integral_constant<line, static_cast<line>(I)>()), true)) ||
-         ...);
-}
-template <typename F> void visitLine(line l, F f) {
-  visitLine(l, f, std::make_index_sequence<kLineCount>());
-}
-
 // --- Writing -----------------------------------------------------------------
 
-// The writer proper (trace.cpp), one function per line.  `args` holds one
-// value per conversion of the line, as argBits() below encodes it; a fatal
-// line takes none.
-template <line L> void writeLineOf(const uint64_t *args);
-// The same for a line known only at run time.
+// The writer (trace.cpp; the benchmark's copies of the library bring their
+// own): writes line l, `args` holding one value per conversion of the line,
+// as argBits() below encodes it; a fatal line takes none.
 void writeLine(line l, const uint64_t *args);
-// Flushes stdout (abort() flushes no stream, and a program writing to a pipe
-// or a file would lose what it printed), writes the line, aborts.
-[[noreturn]] void writeFatalLine(line l);
+
+// Flushes stdout first: abort() flushes no stream, and a program writing to
+// a pipe or a file would lose what it printed.
+[[noreturn]] inline void writeFatalLine(line l) {
+  std::fflush(stdout);
+  writeLine(l, nullptr);
+  std::abort();
+}
 
 // What each conversion accepts, as printf's: %s a string, %p any object
 // pointer, the integers their exact type.
@@ -257,18 +250,13 @@ template <line L, typename... Args> inline void trace(Args... args) {
   static_assert(sizeof...(Args) == argCount(L), "one value for each conversion of the line");
   static_assert(argsMatch<L, Args...>(), "each value of the type its conversion takes");
   const uint64_t bits[sizeof...(Args) + 1] = {argBits(args)...};
-  writeLineOf<L>(bits);
+  writeLine(L, bits);
 }
 
 template <line L> [[noreturn]] inline void fatal() {
   static_assert(lineFormat(L).kind == line_kind::fatal, "a step line goes through trace<>()");
   writeFatalLine(L);
 }
-
-// The report (printf on stdout, not a trace line) prints payload strings
-// with %s; a null one is shown as libc would show it, without handing
-// printf a null string.
-inline const char *orNull(const char *s) { return s ? s : "(null)"; }
 
 } // namespace ormix
 

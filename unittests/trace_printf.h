@@ -1,8 +1,8 @@
 // trace_printf.h - the trace lines in printf's terms: one format and one
 // argument list per line, as the library once printed them with fprintf.
 // The unit tests check the writer's bytes against libc's formatting of
-// these, and the benchmark's fprintf baseline prints with them.  Nothing of
-// this is in the library.
+// these, and the benchmark's fprintf baseline (bench/trace_fprintf.cpp)
+// prints with them.  Nothing of this is in the library.
 #ifndef ORMIX_TRACE_PRINTF_H
 #define ORMIX_TRACE_PRINTF_H
 
@@ -75,6 +75,18 @@ auto callWithPrintfArgs(Print print, const uint64_t *args, std::index_sequence<I
 // conversion's type.
 template <line L, typename Print> auto callWithPrintfArgs(Print print, const uint64_t *args) {
   return callWithPrintfArgs<L>(print, args, std::make_index_sequence<argCount(L)>());
+}
+
+template <typename Print, size_t... I>
+void callWithPrintfArgs(line l, Print print, const uint64_t *args, std::index_sequence<I...>) {
+  (void)((static_cast<size_t>(l) == I &&
+          (callWithPrintfArgs<static_cast<line>(I)>(print, args), true)) ||
+         ...);
+}
+
+// The same for a line known only at run time.
+template <typename Print> void callWithPrintfArgs(line l, Print print, const uint64_t *args) {
+  callWithPrintfArgs(l, print, args, std::make_index_sequence<kLineCount>());
 }
 
 } // namespace ormix
