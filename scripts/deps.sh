@@ -19,6 +19,7 @@ ORMIX_DEPS_TEST=(
   "/usr/include/gtest/gtest.h libgtest-dev"
   "pkg-config pkgconf"
   "gdb gdb"
+  "/usr/lib/llvm-14/bin/ld.lld lld-14"
   "/usr/lib/llvm-14/lib/libunwind.so.1 libunwind-14"
   "/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a libclang-rt-14-dev"
 )
