@@ -146,7 +146,7 @@ void tableFindings(program_module &m, bool isProgram, const table_listing &listi
                       (isProgram ? "link the executable with -rdynamic" : "export the name"));
       else if (l == linkage::local)
         out.push_back(clause + "local to " + m.name + " (a private or internal name)" + unmatched +
-                      "emit type names as linkonce_odr comdat");
+                      "emit type names as linkonce_odr comdat (default visibility)");
     }
   }
   for (const std::string &name : listing.withoutTable)
@@ -217,7 +217,7 @@ void typeFindings(std::vector<program_module> &modules, const std::vector<checke
       continue;
     std::vector<std::string> fixes;
     if (notWeak)
-      fixes.push_back("emit type names as linkonce_odr comdat");
+      fixes.push_back("emit type names as linkonce_odr comdat (default visibility)");
     if (unexported)
       fixes.push_back("link the executable with -rdynamic");
     out.push_back("&\"" + text + "\": defined in " + listed(where) +

@@ -44,26 +44,29 @@ std::string absolute(const std::string &path) {
   return std::string(cwd) + "/" + path;
 }
 
-// What a file is, before it is opened as a module: missing (or not
-// readable), an ELF file for another machine or class, or one the loader
-// would take.
+// What a file is, before it is opened as a module: missing (it does not
+// open: *openError says why; or it is no regular file, and *openError is
+// 0), no x86-64 ELF file, or one the loader would take.  (Opened without
+// blocking: a FIFO on a search path must not stop the search.)
 enum class candidate { missing, foreign, usable };
 
 candidate probe(const std::string &path, dev_t &device, ino_t &inode, int *openError = nullptr) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (openError != nullptr)
-    *openError = fd < 0 ? errno : EISDIR;
+    *openError = fd < 0 ? errno : 0;
   if (fd < 0)
     return candidate::missing;
-  Elf64_Ehdr h;
   struct stat st;
-  const bool read = pread(fd, &h, sizeof h, 0) == static_cast<ssize_t>(sizeof h) && fstat(fd, &st) == 0;
-  ::close(fd);
-  if (!read || !S_ISREG(st.st_mode))
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
     return candidate::missing;
+  }
   device = st.st_dev;
   inode = st.st_ino;
-  if (std::memcmp(h.e_ident, ELFMAG, SELFMAG) != 0 || h.e_ident[EI_CLASS] != ELFCLASS64 ||
+  Elf64_Ehdr h;
+  const bool read = pread(fd, &h, sizeof h, 0) == static_cast<ssize_t>(sizeof h);
+  ::close(fd);
+  if (!read || std::memcmp(h.e_ident, ELFMAG, SELFMAG) != 0 || h.e_ident[EI_CLASS] != ELFCLASS64 ||
       h.e_machine != EM_X86_64)
     return candidate::foreign;
   return candidate::usable;
@@ -142,7 +145,7 @@ public:
     ino_t inode = 0;
     int openError = 0;
     if (probe(path, device, inode, &openError) == candidate::missing) {
-      error_ = path + ": " + std::strerror(openError);
+      error_ = path + ": " + (openError != 0 ? std::strerror(openError) : "not a regular file");
       return -1;
     }
     if (const int known = loaded(device, inode); known >= 0) {
