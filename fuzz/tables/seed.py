@@ -2,8 +2,9 @@
 """fuzz/tables/seed.py TEMPLATE INDEX OUT
 
 Writes the seed input of the tables fuzzer for one template: the byte INDEX
-(which template the input patches), then the template's own .eh_frame and
-.gcc_except_table bytes, so that the seed reads the template unchanged."""
+(which template the input patches), then the template's own bytes of the
+sections the fuzzer overwrites, in its order, so that the seed reads the
+template unchanged."""
 import struct
 import sys
 
@@ -27,7 +28,9 @@ def main():
     with open(template, 'rb') as f:
         found = sections(f.read())
     with open(out, 'wb') as f:
-        f.write(bytes([index]) + found['.eh_frame'] + found['.gcc_except_table'])
+        patched = ['.eh_frame', '.gcc_except_table', '.dynamic', '.dynsym', '.dynstr', '.gnu.version',
+                   '.gnu.version_r']
+        f.write(bytes([index]) + b''.join(found.get(name, b'') for name in patched))
 
 
 main()

@@ -4,13 +4,18 @@
 // The templates are small programs built from template.ll (PIC, static, the
 // large code model, basic-block sections) and from the hand-written tables
 // of lit-test/ormix-trace/lsda-encodings.s.  The first byte of an input
-// picks one; the bytes after it overwrite, in order, its .eh_frame and its
-// .gcc_except_table (a short input leaves the rest of them as they were,
-// the bytes of a long one past both sections are not used).  The patched
-// file goes to a memfd, and the tool's own reading code reads it as
-// `ormix-trace lsda` does: the frame descriptions, every table (the dump
-// and the problem lines of --check), and each table's lpStart as the trace
-// annotation asks for it.  What it prints is not checked; a crash, a
+// picks one; the bytes after it overwrite, in order, its .eh_frame, its
+// .gcc_except_table, and then what `ormix-trace check` reads besides:
+// .dynamic, .dynsym, .dynstr, .gnu.version and .gnu.version_r (a short
+// input leaves the rest of them as they were, the bytes of a long one past
+// them all are not used).  The patched file goes to a memfd, and the tool's
+// own reading code reads it as `ormix-trace lsda` does: the frame
+// descriptions, every table (the dump and the problem lines of --check),
+// and each table's lpStart as the trace annotation asks for it; then as
+// `ormix-trace check` does, with the stub library the templates link: the
+// search lists of its dynamic section, and every finding on the two (the
+// search itself, which walks the file system, is not run).  What it prints
+// is not checked; a crash, a
 // sanitizer report, a hang (libFuzzer's -timeout) or a memory blow-up
 // (-rss_limit_mb) is the failure.
 #include <dirent.h>
@@ -28,7 +33,9 @@
 #include <string>
 #include <vector>
 
+#include "check.h"
 #include "elf_module.h"
+#include "module_set.h"
 #include "names.h"
 #include "tables.h"
 
@@ -38,10 +45,16 @@ struct section_span {
   size_t offset = 0, size = 0;
 };
 
+// The sections an input overwrites, in order; the first two every
+// template has.
+const char *const kPatched[] = {".eh_frame", ".gcc_except_table", ".dynamic", ".dynsym",
+                                ".dynstr",   ".gnu.version",      ".gnu.version_r"};
+constexpr size_t kPatchedCount = sizeof kPatched / sizeof kPatched[0];
+
 struct template_file {
   std::string name;
   std::vector<uint8_t> bytes;
-  section_span ehFrame, table;
+  section_span sections[kPatchedCount];
 };
 
 std::vector<template_file> gTemplates;
@@ -79,10 +92,10 @@ template_file loadTemplate(const std::string &dir, const std::string &name) {
   Elf *elf = elf_memory(reinterpret_cast<char *>(t.bytes.data()), t.bytes.size());
   if (elf == nullptr)
     die(path + ": not ELF");
-  t.ehFrame = sectionOf(elf, ".eh_frame");
-  t.table = sectionOf(elf, ".gcc_except_table");
+  for (size_t i = 0; i < kPatchedCount; ++i)
+    t.sections[i] = sectionOf(elf, kPatched[i]);
   elf_end(elf);
-  if (t.ehFrame.size == 0 || t.table.size == 0)
+  if (t.sections[0].size == 0 || t.sections[1].size == 0)
     die(path + ": no .eh_frame or .gcc_except_table");
   return t;
 }
@@ -136,6 +149,29 @@ void readAsTheToolDoes(const std::string &path) {
     out += name + ": no exception table\n";
 }
 
+// What `ormix-trace check` reads of the file and of the library it links.
+void checkAsTheToolDoes(const std::string &path) {
+  using namespace ormix_trace;
+  std::vector<program_module> modules(2);
+  const std::string paths[2] = {path, std::string(ORMIX_FUZZ_TEMPLATE_DIR) + "/libstub.so"};
+  for (size_t i = 0; i < 2; ++i) {
+    std::string error;
+    modules[i].elf = elf_module::open(paths[i], error);
+    if (!modules[i].elf)
+      return;
+    modules[i].name = i == 0 ? "program" : "libstub.so";
+    modules[i].global = true;
+    modules[i].loader = static_cast<int>(i) - 1;
+  }
+  modules[0].named = true;
+  const dynamic_entries &d = modules[0].elf->dynamic();
+  searchDirectories(d.rpath, "/origin");
+  searchDirectories(d.runpath, "/origin");
+  for (std::string name : d.needed)
+    expandOrigin(name, "/origin");
+  checkModules(modules);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -147,13 +183,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   ++data;
   --size;
   std::vector<uint8_t> file = t.bytes;
-  overwrite(file, t.ehFrame, data, size);
-  overwrite(file, t.table, data, size);
+  for (const section_span &section : t.sections)
+    overwrite(file, section, data, size);
 
   const int fd = memfd_create("template", MFD_CLOEXEC);
   if (fd < 0 || write(fd, file.data(), file.size()) != static_cast<ssize_t>(file.size()))
     die("cannot write the patched file");
   readAsTheToolDoes("/proc/self/fd/" + std::to_string(fd));
+  checkAsTheToolDoes("/proc/self/fd/" + std::to_string(fd));
   close(fd);
   return 0;
 }

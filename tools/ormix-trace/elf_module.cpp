@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -214,6 +215,11 @@ const std::string *elf_module::relocationSymbol(uint64_t vaddr) const {
   return it == relocations_.end() ? nullptr : &it->second;
 }
 
+const std::string *elf_module::copyRelocation(uint64_t vaddr) const {
+  auto it = copies_.find(vaddr);
+  return it == copies_.end() ? nullptr : &it->second;
+}
+
 const uint8_t *elf_module::image() {
   if (!imageTried_) {
     imageTried_ = true;
@@ -303,16 +309,25 @@ bool elf_module::buildImage() {
       uint64_t value;
       if (type == R_X86_64_RELATIVE || type == R_X86_64_IRELATIVE) {
         value = static_cast<uint64_t>(r.r_addend) + imageBias_;
-      } else if (type == R_X86_64_64 || type == R_X86_64_GLOB_DAT || type == R_X86_64_JUMP_SLOT) {
+        relocatedAddresses_.push_back(static_cast<uint64_t>(r.r_addend));
+      } else if (type == R_X86_64_64 || type == R_X86_64_GLOB_DAT || type == R_X86_64_JUMP_SLOT ||
+                 type == R_X86_64_COPY) {
         GElf_Sym sym;
         if (symData == nullptr || gelf_getsym(symData, static_cast<int>(GELF_R_SYM(r.r_info)), &sym) == nullptr)
           continue;
         const char *name = elf_strptr(elf_, symSh.sh_link, sym.st_name);
         std::string symbol = name ? name : "";
+        if (type == R_X86_64_COPY) {
+          // The loader copies the other module's object here; the bytes of
+          // the file (.bss) stay as they are.
+          copies_[r.r_offset] = symbol;
+          continue;
+        }
         relocations_[r.r_offset] = symbol;
         const uint64_t addend = type == R_X86_64_64 ? static_cast<uint64_t>(r.r_addend) : 0;
         if (sym.st_shndx != SHN_UNDEF) {
           value = sym.st_value + imageBias_ + addend;
+          relocatedAddresses_.push_back(sym.st_value + addend);
         } else {
           value = nextPlaceholder + addend;
           if (addend != 0) {
@@ -544,6 +559,158 @@ void elf_module::readFrames() {
       }
     }
     offset = next;
+  }
+}
+
+namespace {
+
+// The versions a file needs of others (.gnu.version_r): by version index,
+// the file and the version's name.  Offsets come from the file, so each
+// step is bounded by the section, and the walk by the number of entries
+// the section can hold.
+std::map<unsigned, std::pair<std::string, std::string>> versionNeeds(Elf *elf, Elf_Scn *scn) {
+  std::map<unsigned, std::pair<std::string, std::string>> needs;
+  GElf_Shdr sh;
+  Elf_Data *data = gelf_getshdr(scn, &sh) != nullptr ? elf_getdata(scn, nullptr) : nullptr;
+  if (data == nullptr)
+    return needs;
+  auto at = [&](uint64_t offset) { return offset <= static_cast<uint64_t>(INT32_MAX) ? static_cast<int>(offset) : -1; };
+  size_t budget = data->d_size / sizeof(GElf_Vernaux) + 1;
+  uint64_t offset = 0;
+  GElf_Verneed vn;
+  while (budget > 0 && at(offset) >= 0 && gelf_getverneed(data, at(offset), &vn) != nullptr) {
+    --budget;
+    const char *file = elf_strptr(elf, sh.sh_link, vn.vn_file);
+    uint64_t aux = offset + vn.vn_aux;
+    GElf_Vernaux va;
+    for (unsigned k = 0; k < vn.vn_cnt && budget > 0 && at(aux) >= 0 &&
+                         gelf_getvernaux(data, at(aux), &va) != nullptr;
+         ++k) {
+      --budget;
+      const char *name = elf_strptr(elf, sh.sh_link, va.vna_name);
+      needs[va.vna_other & 0x7fff] = {file ? file : "", name ? name : ""};
+      if (va.vna_next == 0)
+        break;
+      aux += va.vna_next;
+    }
+    if (vn.vn_next == 0)
+      break;
+    offset += vn.vn_next;
+  }
+  return needs;
+}
+
+} // namespace
+
+const std::vector<elf_symbol> &elf_module::dynamicSymbols() {
+  if (!symbolsRead_)
+    readSymbols();
+  return dynamicSymbols_;
+}
+
+const std::vector<elf_symbol> &elf_module::staticSymbols() {
+  if (!symbolsRead_)
+    readSymbols();
+  return staticSymbols_;
+}
+
+void elf_module::readSymbols() {
+  symbolsRead_ = true;
+  Elf_Scn *dynsym = nullptr, *symtab = nullptr, *versym = nullptr;
+  std::map<unsigned, std::pair<std::string, std::string>> needs;
+  for (Elf_Scn *scn = elf_nextscn(elf_, nullptr); scn != nullptr; scn = elf_nextscn(elf_, scn)) {
+    GElf_Shdr sh;
+    if (gelf_getshdr(scn, &sh) == nullptr)
+      continue;
+    if (sh.sh_type == SHT_DYNSYM && dynsym == nullptr)
+      dynsym = scn;
+    else if (sh.sh_type == SHT_SYMTAB && symtab == nullptr)
+      symtab = scn;
+    else if (sh.sh_type == SHT_GNU_versym && versym == nullptr)
+      versym = scn;
+    else if (sh.sh_type == SHT_GNU_verneed && needs.empty())
+      needs = versionNeeds(elf_, scn);
+  }
+  Elf_Data *versions = versym != nullptr ? elf_getdata(versym, nullptr) : nullptr;
+  auto read = [&](Elf_Scn *scn, std::vector<elf_symbol> &out, bool dynamic) {
+    GElf_Shdr sh;
+    Elf_Data *data = scn != nullptr && gelf_getshdr(scn, &sh) != nullptr ? elf_getdata(scn, nullptr) : nullptr;
+    if (data == nullptr)
+      return;
+    const size_t count = data->d_size / sizeof(Elf64_Sym);
+    for (size_t i = 0; i < count && i <= static_cast<size_t>(INT32_MAX); ++i) {
+      GElf_Sym sym;
+      if (gelf_getsym(data, static_cast<int>(i), &sym) == nullptr)
+        break;
+      elf_symbol s;
+      const char *name = elf_strptr(elf_, sh.sh_link, sym.st_name);
+      s.name = name ? name : "";
+      s.value = sym.st_value;
+      s.size = sym.st_size;
+      s.binding = GELF_ST_BIND(sym.st_info);
+      s.type = GELF_ST_TYPE(sym.st_info);
+      s.visibility = GELF_ST_VISIBILITY(sym.st_other);
+      s.defined = sym.st_shndx != SHN_UNDEF;
+      GElf_Versym v;
+      if (dynamic && versions != nullptr && gelf_getversym(versions, static_cast<int>(i), &v) != nullptr) {
+        auto need = needs.find(v & 0x7fff);
+        if (need != needs.end()) {
+          s.versionFile = need->second.first;
+          s.version = need->second.second;
+        }
+      }
+      out.push_back(std::move(s));
+    }
+  };
+  read(dynsym, dynamicSymbols_, true);
+  read(symtab, staticSymbols_, false);
+}
+
+const dynamic_entries &elf_module::dynamic() {
+  if (!dynamicRead_)
+    readDynamic();
+  return dynamic_;
+}
+
+void elf_module::readDynamic() {
+  dynamicRead_ = true;
+  for (Elf_Scn *scn = elf_nextscn(elf_, nullptr); scn != nullptr; scn = elf_nextscn(elf_, scn)) {
+    GElf_Shdr sh;
+    if (gelf_getshdr(scn, &sh) == nullptr || sh.sh_type != SHT_DYNAMIC)
+      continue;
+    Elf_Data *data = elf_getdata(scn, nullptr);
+    const size_t count = data != nullptr ? data->d_size / sizeof(Elf64_Dyn) : 0;
+    for (size_t i = 0; i < count && i <= static_cast<size_t>(INT32_MAX); ++i) {
+      GElf_Dyn d;
+      if (gelf_getdyn(data, static_cast<int>(i), &d) == nullptr || d.d_tag == DT_NULL)
+        break;
+      auto text = [&]() {
+        const char *s = elf_strptr(elf_, sh.sh_link, d.d_un.d_val);
+        return std::string(s ? s : "");
+      };
+      switch (d.d_tag) {
+      case DT_NEEDED:
+        dynamic_.needed.push_back(text());
+        break;
+      case DT_SONAME:
+        dynamic_.soname = text();
+        break;
+      case DT_RPATH:
+        dynamic_.hasRpath = true;
+        dynamic_.rpath = text();
+        break;
+      case DT_RUNPATH:
+        dynamic_.hasRunpath = true;
+        dynamic_.runpath = text();
+        break;
+      case DT_FLAGS_1:
+        dynamic_.noDefaultLibraries = (d.d_un.d_val & DF_1_NODEFLIB) != 0;
+        break;
+      default:
+        break;
+      }
+    }
+    return;
   }
 }
 

@@ -1,6 +1,7 @@
 // elf_module.h - one ELF file of a program, as ormix-trace reads it: names
 // for its addresses (libdwfl), a copy of its loaded image with its dynamic
-// relocations applied, and the frame descriptions of its .eh_frame.
+// relocations applied, the frame descriptions of its .eh_frame, and, for
+// the lint, its symbol tables and what its dynamic section says.
 //
 // Addresses here are the file's own virtual addresses ("vaddr"), as the
 // link put them; a loaded module adds its load bias to them.
@@ -33,6 +34,26 @@ struct place {
   uint64_t offset = 0;         // from the symbol, or from the section
   std::string section;         // when no symbol covers it
   bool known() const { return !symbol.empty() || !section.empty(); }
+};
+
+// One entry of a symbol table, .dynsym or .symtab.
+struct elf_symbol {
+  std::string name;
+  uint64_t value = 0, size = 0;
+  unsigned char binding = STB_LOCAL, type = STT_NOTYPE, visibility = STV_DEFAULT;
+  bool defined = false;        // a definition of this file (not SHN_UNDEF)
+  // Dynamic symbols only: the version it needs of another file
+  // (.gnu.version_r), such as GLIBC_2.2.5 of libc.so.6; empty if none.
+  std::string versionFile, version;
+};
+
+// What the dynamic section says about loading, as written ($ORIGIN left in).
+struct dynamic_entries {
+  std::vector<std::string> needed; // DT_NEEDED, in order
+  std::string soname;
+  bool hasRpath = false, hasRunpath = false;
+  std::string rpath, runpath;
+  bool noDefaultLibraries = false; // DF_1_NODEFLIB
 };
 
 struct source_line {
@@ -82,13 +103,27 @@ public:
   // code, ending within its section, printable ASCII or UTF-8.
   std::optional<std::string> stringAt(uint64_t vaddr);
 
+  // A word of the image that a copy relocation fills, at load, with another
+  // module's object: that object's symbol.  (Needs image().)
+  const std::string *copyRelocation(uint64_t vaddr) const;
+  // The addresses of this file that the dynamic relocations write into the
+  // image's words.  (Needs image().)
+  const std::vector<uint64_t> &relocatedAddresses() const { return relocatedAddresses_; }
+
   const std::vector<frame_description> &frames();
   const std::string &framesError() const { return framesError_; }
+
+  // The symbol tables, in table order; .symtab is empty when stripped.
+  const std::vector<elf_symbol> &dynamicSymbols();
+  const std::vector<elf_symbol> &staticSymbols();
+  const dynamic_entries &dynamic();
 
 private:
   elf_module() = default;
   bool buildImage();
   void readFrames();
+  void readSymbols();
+  void readDynamic();
 
   std::string path_;
   int fd_ = -1;
@@ -107,10 +142,17 @@ private:
   std::string imageError_;
   std::map<uintptr_t, std::string> externals_;   // placeholder -> symbol
   std::map<uint64_t, std::string> relocations_;  // vaddr of a word -> symbol
+  std::map<uint64_t, std::string> copies_;       // vaddr of a copy -> symbol
+  std::vector<uint64_t> relocatedAddresses_;
 
   bool framesRead_ = false;
   std::vector<frame_description> frames_;
   std::string framesError_;
+
+  bool symbolsRead_ = false;
+  std::vector<elf_symbol> dynamicSymbols_, staticSymbols_;
+  bool dynamicRead_ = false;
+  dynamic_entries dynamic_;
 };
 
 // C++ names read better demangled; anything else is returned as it is.

@@ -1,9 +1,11 @@
 // ormix-trace: runs a program that uses libormix_support and prints its
 // exception-handling trace with names instead of addresses; `ormix-trace
-// lsda` prints (or checks) the exception tables of a program.
+// lsda` prints (or checks) the exception tables of a program, and
+// `ormix-trace check` lints a program and the modules it loads (check.h).
 //
 //   ormix-trace [--raw] [--report] [--] PROGRAM [ARGS...]
 //   ormix-trace lsda [--check] PROGRAM [FUNCTION...]
+//   ormix-trace check PROGRAM [MODULE...]
 //
 // The program's stdin and stdout are its own, and its exit status (or the
 // signal that ended it) is ormix-trace's.  Its stderr comes through a pipe:
@@ -28,6 +30,7 @@
 #include <vector>
 
 #include "annotate.h"
+#include "check.h"
 #include "tables.h"
 
 namespace {
@@ -36,7 +39,8 @@ using namespace ormix_trace;
 
 const char kUsage[] =
     "usage: ormix-trace [--raw] [--report] [--] PROGRAM [ARGS...]\n"
-    "       ormix-trace lsda [--check] PROGRAM [FUNCTION...]\n";
+    "       ormix-trace lsda [--check] PROGRAM [FUNCTION...]\n"
+    "       ormix-trace check PROGRAM [MODULE...]\n";
 
 volatile pid_t child = 0;
 
@@ -379,6 +383,13 @@ int main(int argc, char **argv) {
     }
     const char *program = argv[i++];
     return listTables(check, program, std::vector<std::string>(argv + i, argv + argc));
+  }
+  if (argc >= 2 && std::strcmp(argv[1], "check") == 0) {
+    if (argc < 3 || argv[2][0] == '-') {
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
+    return checkCommand(argv[2], std::vector<std::string>(argv + 3, argv + argc));
   }
   bool raw = false, report = false;
   int i = 1;

@@ -284,10 +284,16 @@ type_slot readType(module_names &names, const lsda_header &h, uint64_t lsda, int
     return slot;
   }
   slot.text = names.typeValue(e.typeInfoPtr, &slot.isName);
-  if (const std::string *external = m.externalSymbol(e.typeInfoPtr))
+  if (const std::string *external = m.externalSymbol(e.typeInfoPtr)) {
     slot.external = *external;
-  else
+  } else if (const std::string *copied = m.copyRelocation(m.vaddrOf(e.typeInfoPtr))) {
+    // Static code names another module's name string through a copy of it
+    // in its own .bss, which the loader fills: that copy is the type.
+    slot.external = *copied;
+    slot.text = "&" + *copied;
+  } else {
     slot.target = m.vaddrOf(e.typeInfoPtr);
+  }
   if (!slot.isName && slot.external.empty())
     problem(table_problem::notAName, which + " is not a name string: it points to " + slot.text);
   return slot;

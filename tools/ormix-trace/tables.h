@@ -77,7 +77,7 @@ struct type_slot {
   bool read = false;          // false: outside the table, or its slot outside the program
   bool catchAll = false;      // a null entry
   bool isName = false;        // points to a name string of this file
-  std::string external;       // the symbol of another module the loader puts there
+  std::string external;       // the symbol of another module the loader puts (or copies) there
   uint64_t target = 0;        // vaddr it points to, unless null or external
   std::string text;           // as the dump shows it: &"Name", &symbol, null (catch-all), ...
 };

@@ -1,0 +1,32 @@
+# A function whose frame description names __ormix_personality but no
+# exception table: the personality is called for its frame, in each phase,
+# for nothing.  (LLVM gives every function with a personality a table;
+# another code generator, or hand-written code, may not.)  main names no
+# personality and is not a finding.
+#
+# REQUIRES: ormix-trace
+# RUN: rm -rf %t.d && mkdir -p %t.d
+# RUN: %ormixcc %s -o %t.d/no-table -I %S/../exception-table/Inputs
+# RUN: %expect-exit 1 %ormix-trace check %t.d/no-table | FileCheck %s --match-full-lines
+# CHECK:      no-table: forward: names __ormix_personality but has no exception table: name the personality only on functions with landing pads
+# CHECK-NEXT: 1 module checked, 1 finding
+# CHECK-EMPTY:
+
+	.include "common.s"
+
+	main_calling forward
+
+	.text
+	.p2align	4, 0x90
+	.type	forward,@function
+forward:
+	.cfi_startproc
+	.cfi_personality 155, DW.ref.__ormix_personality
+	pushq	%rax
+	.cfi_def_cfa_offset 16
+	popq	%rax
+	.cfi_def_cfa_offset 8
+	retq
+.Lforward.end:
+	.size	forward, .Lforward.end-forward
+	.cfi_endproc

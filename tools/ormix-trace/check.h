@@ -1,0 +1,49 @@
+// check.h - `ormix-trace check PROGRAM [MODULE...]`: a lint of a compiled
+// program and the modules it loads, for mistakes of generated code that the
+// library cannot see, or sees only when they break a run.
+//
+// The modules checked are the program, the MODULEs (loaded with dlopen),
+// and every object they need (module_set.h) that names __ormix_personality
+// (in its frames, or as an import).  Each finding is one line, naming the
+// module and the function or type, what is wrong and the fix:
+//   - every problem of `lsda --check`, prefixed with the module;
+//   - a function that names the personality without a landing pad: an FDE
+//     without exception table, or a table none of whose call sites (in any
+//     fragment of a split function) has a landing pad;
+//   - a catch clause whose type is local to its module (no symbol, a local
+//     one, or one the module does not export), which no exception raised by
+//     another module can match;
+//   - a type name (the string's text) that several modules define, not all
+//     as one definition (an exported weak symbol: linkonce_odr), naming
+//     every module that defines it;
+//   - a name that the program exports (the executable, or an object of its
+//     global lookup scope before libc.so.6) and that libormix_support imports
+//     from libc.so.6 (its own version needs, read from the library that the
+//     program loads): the library would call the program's.
+#ifndef ORMIX_TRACE_CHECK_H
+#define ORMIX_TRACE_CHECK_H
+
+#include <string>
+#include <vector>
+
+#include "module_set.h"
+
+namespace ormix_trace {
+
+struct check_result {
+  std::vector<std::string> findings; // whole lines, without the newline
+  size_t checked = 0;                // modules checked
+  std::string error;                 // set when a module cannot be read
+};
+
+// The findings on a program's modules, opened already, in load order.
+check_result checkModules(std::vector<program_module> &modules);
+
+// The command: the findings on stdout, then "N modules checked, M findings";
+// 1 if there is any, 0 if none, 2 (and why, on stderr) if a module cannot be
+// read or found.
+int checkCommand(const std::string &program, const std::vector<std::string> &modules);
+
+} // namespace ormix_trace
+
+#endif // ORMIX_TRACE_CHECK_H
