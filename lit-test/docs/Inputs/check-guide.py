@@ -27,7 +27,7 @@ import os
 import re
 import sys
 
-MARKER = re.compile(r'^<!-- (file|output|commands): (\S+) -->$')
+MARKER = re.compile(r'^( *)<!-- (file|output|commands): (\S+) -->$')
 ELLIPSIS = '\u2026'
 
 
@@ -38,7 +38,9 @@ def read(path):
 
 def blocks(guide):
     """(kind, name, text, line number) for each marked block of the guide;
-    text is None where the marker has no code block after it."""
+    text is None where the marker has no code block after it.  A marker
+    indented (in a list item) marks a block of the same indent, whose text
+    is taken without it."""
     lines = read(guide).split('\n')
     i = 0
     while i < len(lines):
@@ -46,18 +48,20 @@ def blocks(guide):
         i += 1
         if not m:
             continue
-        if i >= len(lines) or not lines[i].startswith('```'):
-            yield m.group(1), m.group(2), None, i
+        indent, kind, name = m.groups()
+        if i >= len(lines) or not lines[i].startswith(indent + '```'):
+            yield kind, name, None, i
             continue
-        fence = re.match(r'^`+', lines[i]).group(0)
+        fence = indent + re.match(r'^`+', lines[i][len(indent):]).group(0)
         start = i + 1
         end = start
         while end < len(lines) and lines[end] != fence:
             end += 1
         if end == len(lines):
-            yield m.group(1), m.group(2), None, i
+            yield kind, name, None, i
             return
-        yield m.group(1), m.group(2), '\n'.join(lines[start:end]) + '\n', start + 1
+        text = [line[len(indent):] if line.startswith(indent) else line for line in lines[start:end]]
+        yield kind, name, '\n'.join(text) + '\n', start + 1
         i = end + 1
 
 
