@@ -14,6 +14,9 @@
 ;       try: handle()
 ;       except KeyError: print("main: except KeyError")
 ;       print("main: done")
+;
+; close is emitted as om.close: close is a name of the C library, which a
+; function of the program never takes (section 9).
 target triple = "x86_64-pc-linux-gnu"
 
 %ormix_exception = type { i8*, i8*, i32, i32, i8*, i8*, [3 x i64] }
@@ -56,7 +59,7 @@ define void @report() noinline {
   unreachable
 }
 
-define void @close() noinline personality i8* bitcast (i32 (...)* @__ormix_personality to i8*) {
+define void @"om.close"() noinline personality i8* bitcast (i32 (...)* @__ormix_personality to i8*) {
   invoke void @work() to label %finally unwind label %finally.pad
 finally:
   call i32 @puts(i8* getelementptr ([15 x i8], [15 x i8]* @text.close, i32 0, i32 0))
@@ -70,7 +73,7 @@ finally.pad:
 }
 
 define void @handle() noinline personality i8* bitcast (i32 (...)* @__ormix_personality to i8*) {
-  invoke void @close() to label %done unwind label %pad
+  invoke void @"om.close"() to label %done unwind label %pad
 pad:
   %lp = landingpad { i8*, i8* } catch i8* getelementptr ([11 x i8], [11 x i8]* @ValueError, i32 0, i32 0)
   %payload = extractvalue { i8*, i8* } %lp, 1
