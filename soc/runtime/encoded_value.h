@@ -248,20 +248,9 @@ static inline unsigned getEncodingSize(byte_cursor &c, uint8_t encoding) {
 // True when getEncodingSize answers for `encoding` without a failure: the
 // encodings a type table can use.  For tools that name a table's problem.
 static inline bool hasFixedSize(uint8_t encoding) {
-  if (encoding == DW_EH_PE_omit)
-    return true;
-  switch (encoding & DW_EH_PE_formatMask) {
-  case DW_EH_PE_absptr:
-  case DW_EH_PE_udata2:
-  case DW_EH_PE_udata4:
-  case DW_EH_PE_udata8:
-  case DW_EH_PE_sdata2:
-  case DW_EH_PE_sdata4:
-  case DW_EH_PE_sdata8:
-    return true;
-  default:
-    return false;
-  }
+  byte_cursor c = cursorAt(0, 0, address_range{0, 0});
+  getEncodingSize(c, encoding);
+  return !stopped(c);
 }
 
 // True when readEncodedPointer takes `encoding`: omit, or a known format

@@ -50,7 +50,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "../../soc/runtime/ormix_personality.h"
+#include "ormix_personality.h"
 
 static int report_fd = -1;
 static dev_t report_dev;
