@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "binary_lints.h"
 #include "names.h"
 #include "tables.h"
 
@@ -277,6 +278,8 @@ check_result checkModules(std::vector<program_module> &modules) {
       return result;
     }
     tableFindings(m, i == 0, checked.back().listing, result.findings);
+    resumeFindings(m, result.findings);
+    cxxTypeFindings(m, result.findings);
   }
   result.checked = checked.size();
   if (!libcNameFindings(modules, result.findings, result.error, personalityNeeded))
