@@ -288,6 +288,13 @@ check_result checkModules(std::vector<program_module> &modules) {
   return result;
 }
 
+std::vector<std::string> cLibraryNameFindings(std::vector<program_module> &modules) {
+  std::vector<std::string> out;
+  std::string error;
+  libcNameFindings(modules, out, error, false);
+  return out;
+}
+
 int checkCommand(const std::string &program, const std::vector<std::string> &modules) {
   std::vector<program_module> loaded;
   std::string error;
