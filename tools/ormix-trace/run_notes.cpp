@@ -257,8 +257,19 @@ std::string run_notes::crashed(int sig) {
       if (!entries.count(routine) && routine.find("__ormix_uncaught_exception") == std::string::npos &&
           routine.find("__ormix_cleanup") == std::string::npos)
         continue;
+      // Who called the entry: the function a message should name.
+      std::string caller;
+      for (size_t j = i + 1; j < words.size() && caller.empty(); ++j) {
+        const frame c = locate(words[j]);
+        if (c.module == nullptr || c.module == library || !afterCall(*c.elf, c.vaddr))
+          continue;
+        caller = bare(c.elf->lookup(c.vaddr - 1).symbol);
+        if (!caller.empty() && !c.module->main)
+          caller = baseName(c.module->path) + "!" + caller;
+      }
       const std::string inside = "inside " + libraryName + " (" + innermost +
-                                 (innermost != routine ? ", called by " + routine : "") + ")";
+                                 (innermost != routine ? ", called by " + routine : "") +
+                                 (caller.empty() ? "" : ", called by " + caller) + ")";
       if (!programOwn.empty() && !fromLibc.count(programOwn))
         return {}; // the program's own code, not one the library calls
       if (!programOwn.empty())
@@ -282,11 +293,30 @@ std::string run_notes::crashed(int sig) {
                "check` names the tables and type entries the library cannot use\n";
       return what + inside + "\n";
     }
-    if (!routine.empty() && routine != kPersonality && personalities.count(routine))
+    if (!routine.empty() && routine != kPersonality && personalities.count(routine)) {
+      // The frames on the stack whose FDEs name it: the one it was called
+      // for is among them (the unwinder's walk is not on the stack).
+      std::string owners;
+      std::set<std::string> named;
+      for (size_t j = i + 1; j < words.size(); ++j) {
+        const frame c = locate(words[j]);
+        if (c.module == nullptr || !afterCall(*c.elf, c.vaddr))
+          continue;
+        for (const frame_description &d : c.elf->frames())
+          if (d.start <= c.vaddr - 1 && c.vaddr - 1 < d.end && d.hasPersonality && d.personality == routine) {
+            std::string owner = bare(c.elf->lookup(c.vaddr - 1).symbol);
+            if (!owner.empty() && !c.module->main)
+              owner = baseName(c.module->path) + "!" + owner;
+            if (!owner.empty() && named.insert(owner).second)
+              owners += (owners.empty() ? "" : ", ") + owner;
+          }
+      }
       return what + "inside " + routine + " (" + baseName(f.module->path) +
-             "), the personality routine of a frame the exception passed: a foreign personality on a "
-             "frame between the raise and the handler (a function emitted with " + routine +
-             " instead of " + kPersonality + "? `ormix-trace check` names them)\n";
+             "), the personality routine of a frame the exception passed" +
+             (owners.empty() ? "" : " (frames on the stack that name it: " + owners + ")") +
+             ": a foreign personality on a frame between the raise and the handler (a function emitted "
+             "with " + routine + " instead of " + kPersonality + "? `ormix-trace check` names them)\n";
+    }
     if (f.module->main) {
       if (!isPc)
         return {}; // below the program's own call
