@@ -5,9 +5,11 @@
  * (on a stack of its own, so that an overflowed stack still gets one)
  * writes one record and lets the signal end the program as it would have:
  *
- *     C <signal> <pc> <sp> <word>...\0    in hex: the interrupted pc and sp,
- *                                         and the words on the stack above
- *                                         sp that could be code addresses
+ *     C <pid> <signal> <pc> <sp> <word>...\0
+ *                              in hex: the process (a child forked without
+ *                              exec keeps the handler), the interrupted pc
+ *                              and sp, and the words on the stack above sp
+ *                              that could be code addresses
  *
  * The tool reads the routine from them (crash.h); only a program that does
  * die of the signal gets its line.  The handler then puts back the action
@@ -127,6 +129,8 @@ static void crashed(int sig, siginfo_t *info, void *context) {
 #endif
   size_t size = 0;
   record[size++] = 'C';
+  record[size++] = ' ';
+  size += put_hex(record + size, (uintptr_t)getpid());
   record[size++] = ' ';
   size += put_hex(record + size, (uintptr_t)sig);
   record[size++] = ' ';

@@ -103,6 +103,7 @@ bool run_notes::record(const std::string &text) {
     return false;
   switch (text[0]) {
   case 'H':
+    pid_ = std::strtoull(text.c_str() + 2, nullptr, 10);
     modules_.clear();
     files_.clear();
     uncaughtFrames_ = 0;
@@ -117,7 +118,9 @@ bool run_notes::record(const std::string &text) {
   case 'U':
     return false;
   case 'C':
-    crash_ = text;
+    // The process the tool started, not a child forked from it.
+    if (std::strtoull(text.c_str() + 2, nullptr, 16) == pid_)
+      crash_ = text;
     return true;
   case 'E':
     // ---- Descriptor 2 -------------------------------------------------
@@ -211,8 +214,9 @@ std::string run_notes::crashed(int sig) {
   std::string word;
   while (in >> word)
     words.push_back(std::strtoull(word.c_str(), nullptr, 16));
-  if (words.size() < 3 || static_cast<int>(words[0]) != sig)
+  if (words.size() < 4 || static_cast<int>(words[1]) != sig)
     return {};
+  words.erase(words.begin());
 
   // Libormix_support, the personality routines, and the C names it uses.
   const loaded *library = nullptr;

@@ -69,6 +69,7 @@ private:
 
   std::vector<loaded> modules_;
   std::map<std::string, std::unique_ptr<elf_module>> files_;
+  uint64_t pid_ = 0;    // the process image's, from its H record
   std::string crash_;   // the crash record, if any
   std::string notes_;
   // The forced unwinding of the exception raised last: frames recorded.
