@@ -11,6 +11,7 @@
 // (tables.h reads it), so its entries are judged as this library's would
 // be: a name string of this module, or another module's symbol that is not
 // a C++ type_info.
+#include <cstring>
 #include <set>
 
 #include "binary_lints.h"
@@ -25,13 +26,22 @@ constexpr const char kCxxPersonality[] = "__gxx_personality_v0";
 
 bool isTypeInfoSymbol(const std::string &name) { return name.compare(0, 4, "_ZTI") == 0; }
 
-// A symbol of the module that starts at vaddr and names a type_info.
+// A type_info of the module at vaddr: a _ZTI symbol there, or (a stripped
+// module) an object whose first word is its virtual-table pointer, which
+// the loader fills or which points into the module (a copy of the C++
+// runtime's table, or its own).  A name string's first word is text.
 bool typeInfoAt(elf_module &e, uint64_t vaddr) {
   for (const std::vector<elf_symbol> *table : {&e.dynamicSymbols(), &e.staticSymbols()})
     for (const elf_symbol &s : *table)
       if (s.defined && s.value == vaddr && isTypeInfoSymbol(s.name))
         return true;
-  return false;
+  if (e.relocationSymbol(vaddr) != nullptr || !e.inImage(e.imageAt(vaddr), sizeof(uint64_t)))
+    return true;
+  uint64_t word;
+  std::memcpy(&word, e.imageAt(vaddr), sizeof word);
+  const auto inModule = [&](uint64_t v) { return v >= e.low() && v < e.high(); };
+  return e.externalSymbol(static_cast<uintptr_t>(word)) != nullptr || inModule(word) ||
+         inModule(word - e.imageBias());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 declare void @cxx_cleanup(void ()*)
 declare i32 @cxx_catch(i32)
+declare i32 @cxx_local(i32)
 
 define void @thrower() noinline {
   call void @ormix_throw(i8* getelementptr ([11 x i8], [11 x i8]* @ValueError, i32 0, i32 0),
@@ -18,6 +19,7 @@ define void @thrower() noinline {
 
 define i32 @main() personality i8* bitcast (i32 (...)* @__ormix_personality to i8*) {
   %r = call i32 @cxx_catch(i32 1)
+  %l = call i32 @cxx_local(i32 1)
   invoke void @cxx_cleanup(void ()* @thrower) to label %ok unwind label %pad
 ok:
   ret i32 1
