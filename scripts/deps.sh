@@ -22,6 +22,7 @@ ORMIX_DEPS_TEST=(
   "/usr/lib/llvm-14/bin/ld.lld lld-14"
   "/usr/lib/llvm-14/lib/libunwind.so.1 libunwind-14"
   "/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a libclang-rt-14-dev"
+  "qemu-x86_64-static qemu-user-static"
 )
 ORMIX_DEPS_VALGRIND=("valgrind valgrind")
 ORMIX_DEPS_LIBUNWIND=("/usr/lib/llvm-14/lib/libunwind.so.1 libunwind-14")

@@ -9,6 +9,9 @@
 #                          the backtrace recorded for an uncaught one
 #   ormix catch raise      stop at every __ormix_raise and __ormix_reraise and
 #                          print the payload; `ormix catch raise off` ends it
+#   ormix catch pad        stop at the entry of every landing pad that
+#                          __ormix_personality enters, with what the pad
+#                          receives; `ormix catch pad off` ends it
 #
 # Nothing here needs the library's debug information.  The in-flight object
 # is found by its symbol in the library's .symtab, read straight from the ELF
@@ -227,9 +230,13 @@ def payload_lines(address):
 
 
 def symbol_at(address):
-    """gdb's minimal symbol for ADDRESS, as (name, offset), or None."""
+    """gdb's minimal symbol for ADDRESS, as (name, offset), or None.  A C++
+    name is demangled; any other is shown as the symbol table has it (gdb's
+    own demangling would print `om.raise` as `om[raise]`)."""
     try:
-        text = gdb.execute('info symbol 0x%x' % address, to_string=True)
+        text = gdb.execute('with print demangle off -- info symbol 0x%x' % address, to_string=True)
+        if text.startswith('_Z'):
+            text = gdb.execute('info symbol 0x%x' % address, to_string=True)
     except gdb.error:
         return None
     first = text.split('\n', 1)[0]
@@ -450,8 +457,112 @@ ormix catch raise off  deletes them again (so does `delete` with their numbers)"
                   '`ormix catch raise off` ends it.\n' % ', '.join(numbers))
 
 
+# ---- ormix catch pad --------------------------------------------------------
+#
+# The personality enters a landing pad by setting the context's ip to it
+# (_Unwind_SetIP) after the two registers the pad receives, and returning
+# _URC_INSTALL_CONTEXT: the unwinder then jumps there.  A breakpoint at the
+# unwinder's _Unwind_SetIP (libgcc_s or LLVM's libunwind) that never stops
+# looks at each call from __ormix_personality and puts a one-time
+# breakpoint at the pad, which stops with the registers as the pad gets
+# them: the exception object (register 0, rax) and the payload (register
+# 1, rdx).
+
+class PadEntryBreakpoint(gdb.Breakpoint):
+    """A one-time breakpoint at a landing pad the personality is entering."""
+
+    def __init__(self, pad, handler):
+        super().__init__('*0x%x' % pad, gdb.BP_BREAKPOINT, internal=True, temporary=True)
+        self.ormix_pad = pad
+        self.ormix_handler = handler
+        self.ormix_lines = None
+
+    def stop(self):
+        try:
+            self.ormix_lines = self.describe()
+        except gdb.GdbError as problem:
+            self.ormix_lines = ['landing pad at 0x%x: %s' % (self.ormix_pad, problem)]
+        return True
+
+    def describe(self):
+        frame = gdb.newest_frame()
+        exc, payload = (int(frame.read_register(r)) for r in ('rax', 'rdx'))
+        found = symbol_at(self.ormix_pad)
+        where = '%s+0x%x' % found if found else pointer(self.ormix_pad)
+        what = {1: 'the handler the search found',
+                0: 'a cleanup, or a pad whose clauses did not match: it ends in __ormix_reraise',
+                None: 'a handler or a cleanup (the library\'s .symtab, which tells, is stripped)'
+                }[self.ormix_handler]
+        fields = payload_lines(payload) if payload else None
+        return (['Landing pad %s entered, %s:' % (where, what),
+                 '  object:    %s (rax)' % pointer(exc),
+                 '  payload:   %s (rdx)' % pointer(payload)]
+                + (fields or ['  type:      0']))
+
+
+class PadSetBreakpoint(gdb.Breakpoint):
+    """At _Unwind_SetIP: a call from __ormix_personality names a pad."""
+
+    def __init__(self):
+        super().__init__('_Unwind_SetIP', gdb.BP_BREAKPOINT)
+        self.ormix_pad_catch = True
+
+    def stop(self):
+        try:
+            library = Library()
+            frame = gdb.newest_frame()
+            sp = int(frame.read_register('rsp'))
+            return_address, = struct.unpack('<Q', read(sp, 8))
+            if not library.contains('__ormix_personality', return_address - 1):
+                return False
+            pad = int(frame.read_register('rsi'))
+            handled = None
+            if library.symtab is not None and STORAGE_SYMBOL in library.symtab:
+                handled, = struct.unpack('<i', read(library.inflight_object() + HANDLED_OFFSET, 4))
+            PadEntryBreakpoint(pad, handled)
+        except gdb.GdbError as problem:
+            gdb.write('ormix catch pad: %s\n' % problem)
+        return False
+
+
+def pad_catch_breakpoints():
+    return [b for b in gdb.breakpoints() if b.is_valid() and hasattr(b, 'ormix_pad_catch')]
+
+
+class OrmixCatchPad(gdb.Command):
+    """Stop at the entry of every landing pad that __ormix_personality enters.
+
+ormix catch pad      stops at each pad's first instruction and prints what
+                     the pad receives: the exception object (rax), the
+                     payload (rdx) and its fields, and whether the pad is
+                     the handler the search found or a cleanup
+ormix catch pad off  stops no more"""
+
+    def __init__(self):
+        super().__init__('ormix catch pad', gdb.COMMAND_BREAKPOINTS)
+
+    def invoke(self, argument, from_tty):
+        argument = argument.strip()
+        existing = pad_catch_breakpoints()
+        if argument == 'off':
+            for b in existing:
+                b.delete()
+            gdb.write('No longer stopping at landing pads.\n' if existing
+                      else 'ormix catch pad was not on.\n')
+            return
+        if argument:
+            raise gdb.GdbError('usage: ormix catch pad [off]')
+        if existing:
+            gdb.write('Already stopping at landing pads (breakpoint %d).\n' % existing[0].number)
+            return
+        Library()  # says so plainly when the library is not there
+        gdb.write('Stopping at every landing pad (breakpoint %d); `ormix catch pad off` ends it.\n'
+                  % PadSetBreakpoint().number)
+
+
 OrmixPrefix()
 OrmixException()
 OrmixCatchPrefix()
 OrmixCatchRaise()
+OrmixCatchPad()
 gdb.events.stop.connect(print_raise_stop)

@@ -15,6 +15,8 @@
  *     R <type>\0                     the library raises an exception: its
  *                                    type identity (the payload's first
  *                                    word), in hex
+ *     C ... / E ...                  a crash, a change of descriptor 2
+ *                                    (audit_watch.c)
  *
  * A record is written before anything the module does, so it is in the pipe
  * before any trace line that names the module's addresses.  A raise record
@@ -50,6 +52,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "audit_watch.h"
 #include "ormix_personality.h"
 
 static int report_fd = -1;
@@ -81,6 +84,8 @@ static void send_record(const char *record, size_t size) {
   }
 }
 
+void ormix_trace_send_record(const char *record, size_t size) { send_record(record, size); }
+
 unsigned int la_version(unsigned int version) {
   const char *setting = getenv("ORMIX_TRACE_FD");
   if (setting == NULL)
@@ -103,6 +108,7 @@ unsigned int la_version(unsigned int version) {
   send_record(record, (size_t)n + 1);
   if (report_fd < 0)
     return 0;
+  ormix_trace_watch_stderr();
   return version < LAV_CURRENT ? version : LAV_CURRENT;
 }
 
@@ -147,6 +153,7 @@ __attribute__((visibility("hidden"))) uintptr_t ormix_trace_raise_target;
 __attribute__((visibility("hidden"))) void ormix_trace_raised(const struct _Unwind_Exception *object) {
   if (report_fd < 0 || object == NULL || object->exception_class != ORMIX_EXCEPTION_CLASS)
     return;
+  ormix_trace_check_stderr();
   const ormix_raised_exception *raised = (const ormix_raised_exception *)object;
   uintptr_t type = raised->ormix.typeinfo;
   char record[2 + 2 * sizeof type + 1];
@@ -261,12 +268,15 @@ void la_preinit(uintptr_t *cookie) {
     memmove(buf, line, used);
   }
   close(maps);
-  if (high == 0)
+  if (high == 0) {
+    ormix_trace_watch_crashes(0, 0);
     return;
+  }
   struct rlimit limit;
   if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < high &&
       high - limit.rlim_cur < low)
     low = high - limit.rlim_cur;
+  ormix_trace_watch_crashes(low, high);
   char record[64];
   int n = snprintf(record, sizeof record, "S %lx %lx", low, high);
   send_record(record, (size_t)n + 1);

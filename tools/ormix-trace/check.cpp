@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "binary_lints.h"
 #include "names.h"
 #include "tables.h"
 
@@ -277,12 +278,21 @@ check_result checkModules(std::vector<program_module> &modules) {
       return result;
     }
     tableFindings(m, i == 0, checked.back().listing, result.findings);
+    resumeFindings(m, result.findings);
+    cxxTypeFindings(m, result.findings);
   }
   result.checked = checked.size();
   if (!libcNameFindings(modules, result.findings, result.error, personalityNeeded))
     return result;
   typeFindings(modules, checked, result.findings);
   return result;
+}
+
+std::vector<std::string> cLibraryNameFindings(std::vector<program_module> &modules) {
+  std::vector<std::string> out;
+  std::string error;
+  libcNameFindings(modules, out, error, false);
+  return out;
 }
 
 int checkCommand(const std::string &program, const std::vector<std::string> &modules) {

@@ -39,6 +39,10 @@ struct check_result {
 // The findings on a program's modules, opened already, in load order.
 check_result checkModules(std::vector<program_module> &modules);
 
+// check's C-library-name findings alone (the last kind above), for a run
+// to warn before the program starts; none if libormix_support is not found.
+std::vector<std::string> cLibraryNameFindings(std::vector<program_module> &modules);
+
 // The command: the findings on stdout, then "N modules checked, M findings";
 // 1 if there is any, 0 if none, 2 (and why, on stderr) if a module cannot be
 // read or found.

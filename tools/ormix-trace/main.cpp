@@ -31,6 +31,7 @@
 
 #include "annotate.h"
 #include "check.h"
+#include "run_notes.h"
 #include "tables.h"
 
 namespace {
@@ -83,6 +84,21 @@ std::string findAuditHelper() {
   return {};
 }
 
+// The run's notes (run_notes.h), fed from the records and the trace.
+run_notes notes;
+
+// Hands the whole records in `pending` to the notes and the annotator.
+void takeRecords(std::string &pending, trace_annotator &annotator) {
+  size_t start = 0, nul;
+  while ((nul = pending.find('\0', start)) != std::string::npos) {
+    const std::string record = pending.substr(start, nul - start);
+    if (!notes.record(record))
+      annotator.record(record);
+    start = nul + 1;
+  }
+  pending.erase(0, start);
+}
+
 // Moves what the helper has written so far into the annotator.
 void drainRecords(int fd, std::string &pending, trace_annotator &annotator) {
   char buf[65536];
@@ -94,12 +110,7 @@ void drainRecords(int fd, std::string &pending, trace_annotator &annotator) {
       break;
     pending.append(buf, static_cast<size_t>(n));
   }
-  size_t start = 0, nul;
-  while ((nul = pending.find('\0', start)) != std::string::npos) {
-    annotator.record(pending.substr(start, nul - start));
-    start = nul + 1;
-  }
-  pending.erase(0, start);
+  takeRecords(pending, annotator);
 }
 
 // One of the program's streams that comes through the tool: read from the
@@ -122,6 +133,8 @@ void toolLines(relay &err, const std::string &lines) {
 
 // A whole line of the stream, or (last) the stream's end without a newline.
 std::string passLine(relay &r, trace_annotator &annotator, const std::string &text, bool last) {
+  if (r.trace)
+    notes.traceLine(text);
   std::string out = r.trace ? annotator.line(text) : annotator.reportLine(text);
   if (!last)
     out += '\n';
@@ -182,6 +195,8 @@ int runTraced(bool raw, bool report, char **argv) {
     std::fprintf(stderr, "ormix-trace: cannot find ormix-trace-audit.so next to the tool\n");
     return 127;
   }
+  // Before the program can crash for it: a name of the C library it defines.
+  writeAll(STDERR_FILENO, run_notes::beforeRun(argv[0]));
   int errPipe[2], recordPipe[2], outPipe[2] = {-1, -1};
   if (pipe2(errPipe, O_CLOEXEC) != 0 || pipe2(recordPipe, O_CLOEXEC) != 0 ||
       (report && pipe2(outPipe, O_CLOEXEC) != 0)) {
@@ -229,6 +244,7 @@ int runTraced(bool raw, bool report, char **argv) {
   std::string records;
   relay streams[2] = {{errPipe[0], STDERR_FILENO, true, true, {}},
                       {outPipe[0], STDOUT_FILENO, false, report, {}}};
+  toolLines(streams[0], notes.takeNotes());
   while (streams[0].open || streams[1].open) {
     pollfd fds[3] = {{streams[0].open ? streams[0].from : -1, POLLIN, 0},
                      {streams[1].open ? streams[1].from : -1, POLLIN, 0},
@@ -242,6 +258,7 @@ int runTraced(bool raw, bool report, char **argv) {
     for (int k = 0; k < 2; ++k)
       if (streams[k].open && (fds[k].revents & (POLLIN | POLLHUP | POLLERR)))
         relayRead(streams[k], recordPipe[0], records, annotator);
+    toolLines(streams[0], notes.takeNotes());
   }
   drainRecords(recordPipe[0], records, annotator);
   if (annotator.namedNothing())
@@ -260,8 +277,9 @@ int runTraced(bool raw, bool report, char **argv) {
     if (poll(&fd, 1, 100) > 0) {
       char buf[4096];
       ssize_t n;
-      while ((n = read(recordPipe[0], buf, sizeof buf)) > 0) {
-      }
+      while ((n = read(recordPipe[0], buf, sizeof buf)) > 0)
+        records.append(buf, static_cast<size_t>(n));
+      takeRecords(records, annotator);
       if (n == 0) {
         // The helper's descriptor is closed: just wait.
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -271,15 +289,24 @@ int runTraced(bool raw, bool report, char **argv) {
     }
   }
   close(recordPipe[0]);
+  toolLines(streams[0], notes.takeNotes());
 
   if (WIFEXITED(status)) {
     annotator.programExited();
     toolLines(streams[0], annotator.takeWarnings());
+    if (report) {
+      const std::string cut = notes.cutReport(true);
+      if (!cut.empty())
+        writeAll(STDOUT_FILENO, (streams[1].midLine ? "\n" : "") + cut);
+    } else {
+      toolLines(streams[0], notes.cutReport(false));
+    }
     return WEXITSTATUS(status);
   }
   if (WIFSIGNALED(status)) {
     // End the same way, without a core file of our own.
     const int sig = WTERMSIG(status);
+    toolLines(streams[0], notes.crashed(sig));
     rlimit none = {0, 0};
     setrlimit(RLIMIT_CORE, &none);
     signal(sig, SIG_DFL);

@@ -23,8 +23,6 @@ using namespace ormix;
 
 namespace {
 
-constexpr const char kPersonality[] = "__ormix_personality";
-
 std::string byteHex(uint8_t v) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "0x%02x", v);
@@ -376,7 +374,7 @@ bool tableLpStart(elf_module &m, uint64_t lsda, uint64_t &lpStart) {
   return true;
 }
 
-table_listing readTables(module_names &names) {
+table_listing readTables(module_names &names, const char *personality) {
   table_listing out;
   elf_module &m = names.module();
   if (m.image() == nullptr) {
@@ -391,7 +389,7 @@ table_listing readTables(module_names &names) {
 
   std::vector<fragment_state> fragments;
   for (const frame_description &fde : frames) {
-    if (!fde.hasPersonality || fde.personality != kPersonality)
+    if (!fde.hasPersonality || fde.personality != personality)
       continue;
     if (fde.lsda == 0) {
       out.withoutTable.push_back(names.owner(fde.start));

@@ -125,8 +125,10 @@ struct table_listing {
   std::string error;
 };
 
-// Every table of the program whose personality is __ormix_personality.
-table_listing readTables(module_names &names);
+// Every table of the program whose personality is __ormix_personality (or,
+// for a lint of another personality's frames, the routine named; its tables
+// have the same layout, and the problems are this library's).
+table_listing readTables(module_names &names, const char *personality = "__ormix_personality");
 
 // The dump of a table: its fragments' headers and records, its chains and
 // types, and what makes it unusable.

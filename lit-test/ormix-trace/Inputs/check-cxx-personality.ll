@@ -1,0 +1,33 @@
+; A function emitted with the C++ personality instead of
+; __ormix_personality: its catch clause names this language's ValueError,
+; a name string, where the C++ personality reads a std::type_info.
+
+@ValueError = linkonce_odr constant [11 x i8] c"ValueError\00"
+@Msg = private unnamed_addr constant [9 x i8] c"bad data\00"
+@File = private unnamed_addr constant [7 x i8] c"cxx.om\00"
+
+declare i32 @__gxx_personality_v0(...)
+
+define void @thrower() noinline {
+  call void @ormix_throw(i8* getelementptr ([11 x i8], [11 x i8]* @ValueError, i32 0, i32 0),
+                         i8* getelementptr ([9 x i8], [9 x i8]* @Msg, i32 0, i32 0),
+                         i8* getelementptr ([7 x i8], [7 x i8]* @File, i32 0, i32 0),
+                         i32 4, i32 2, i64 1, i64 2, i64 3)
+  unreachable
+}
+
+define i32 @catch_with_cxx() noinline personality i8* bitcast (i32 (...)* @__gxx_personality_v0 to i8*) {
+  invoke void @thrower() to label %ok unwind label %pad
+ok:
+  ret i32 0
+pad:
+  %lp = landingpad { i8*, i8* } catch i8* getelementptr ([11 x i8], [11 x i8]* @ValueError, i32 0, i32 0)
+  %payload = extractvalue { i8*, i8* } %lp, 1
+  call void @ormix_print_caught(i8* %payload)
+  ret i32 0
+}
+
+define i32 @main() {
+  %r = call i32 @catch_with_cxx()
+  ret i32 %r
+}

@@ -1,0 +1,333 @@
+// run_notes.cpp - the notes of a run (run_notes.h), each rule once.
+#include "run_notes.h"
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <sstream>
+
+#include "check.h"
+#include "module_set.h"
+#include "ormix_personality.h"
+
+namespace ormix_trace {
+
+namespace {
+
+constexpr const char kPersonality[] = "__ormix_personality";
+constexpr const char kLibc[] = "libc.so.6";
+
+// execvp's search: a name with a slash is a path, any other is looked up on
+// PATH.
+std::string findProgram(const std::string &program) {
+  if (program.find('/') != std::string::npos)
+    return program;
+  const char *path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "/usr/local/bin:/usr/bin:/bin");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    const std::string candidate = (dir.empty() ? "." : dir) + "/" + program;
+    if (access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+  }
+  return {};
+}
+
+std::string signalName(int sig) {
+  switch (sig) {
+  case SIGSEGV:
+    return "SIGSEGV";
+  case SIGBUS:
+    return "SIGBUS";
+  case SIGILL:
+    return "SIGILL";
+  case SIGFPE:
+    return "SIGFPE";
+  case SIGABRT:
+    return "SIGABRT";
+  }
+  return "signal " + std::to_string(sig);
+}
+
+// The function's name without its parameters: ormix::writeLine.
+std::string bare(const std::string &symbol) { return symbol.substr(0, symbol.find('(')); }
+
+std::string baseName(const std::string &path) { return path.substr(path.rfind('/') + 1); }
+
+// The bytes before a return address hold a call: e8 rel32, or ff /2 (an
+// indirect call, 2 to 7 bytes with its operand).  A word on the stack that
+// points into code without one is a code pointer, not a frame's return.
+bool afterCall(elf_module &e, uint64_t vaddr) {
+  uint64_t start = 0;
+  bool code = false;
+  if (e.image() == nullptr || e.sectionAt(vaddr - 1, &start, nullptr, &code).empty() || !code ||
+      vaddr < start + 7)
+    return false;
+  const uint8_t *p = e.imageAt(vaddr);
+  if (p[-5] == 0xe8)
+    return true;
+  for (int k : {2, 3, 4, 6, 7})
+    if (p[-k] == 0xff && ((p[-k + 1] >> 3) & 7) == 2)
+      return true;
+  return false;
+}
+
+} // namespace
+
+// ---- Before the run: check's C-library names ----------------------------
+//
+// Rule: the program (or an object of its global scope before the C
+// library) defines a name that libormix_support takes from the C library
+// (check.h says how it is told); the library would call the program's,
+// which usually crashes the first trace line.  Said before the program
+// starts, as check says it, because the crash leaves no trace to read.
+std::string run_notes::beforeRun(const std::string &program) {
+  const std::string path = findProgram(program);
+  if (path.empty())
+    return {};
+  std::vector<program_module> modules;
+  std::string error;
+  if (!loadModules(path, {}, modules, error))
+    return {};
+  std::string out;
+  for (const std::string &finding : cLibraryNameFindings(modules))
+    out += "ormix-trace: warning: " + finding + "\n";
+  return out;
+}
+
+bool run_notes::record(const std::string &text) {
+  if (text.size() < 2)
+    return false;
+  switch (text[0]) {
+  case 'H':
+    pid_ = std::strtoull(text.c_str() + 2, nullptr, 10);
+    modules_.clear();
+    files_.clear();
+    uncaughtFrames_ = 0;
+    return false;
+  case 'L': {
+    char *end = nullptr;
+    const uint64_t bias = std::strtoull(text.c_str() + 2, &end, 16);
+    if (end != nullptr && end[0] == ' ' && end[1] != '\0' && end[2] == ' ')
+      modules_.push_back({bias, end[1] == '1', end + 3});
+    return false;
+  }
+  case 'U':
+    return false;
+  case 'C':
+    // The process the tool started, not a child forked from it.
+    if (std::strtoull(text.c_str() + 2, nullptr, 16) == pid_)
+      crash_ = text;
+    return true;
+  case 'E':
+    // ---- Descriptor 2 -------------------------------------------------
+    // Rule: the library writes its trace to descriptor 2, whatever it is
+    // when it raises.  A program that closed it, or put another file
+    // there, loses its trace to the tool; `dup2(log, 2)` can be meant, so
+    // this is a note, not a warning: where the trace went.
+    if (text.compare(2, std::string::npos, "closed") == 0)
+      notes_ += "ormix-trace: note: the program raises with descriptor 2 closed: its trace from here on "
+                "is lost, not read by ormix-trace\n";
+    else
+      notes_ += "ormix-trace: note: the program raises with descriptor 2 on " + text.substr(2) +
+                ", not the pipe ormix-trace gave it (closed and reopened, or dup2): its trace from here on "
+                "goes there, not through ormix-trace\n";
+    return true;
+  }
+  return false;
+}
+
+// ---- A cut report ---------------------------------------------------------
+//
+// Rule: the stop function records one backtrace entry for each frame the
+// forced unwinding passes, with an ip, and traces an "===> uncaught" line
+// for each; the report prints ORMIX_BACKTRACE_CAPACITY entries at most
+// (the innermost), and nothing in its bytes says it was cut.  The count of
+// those lines is the number of frames.
+void run_notes::traceLine(const std::string &text) {
+  static const std::string raise = "__ormix_raise: ===> raise (";
+  static const std::string uncaught = "__ormix_uncaught_exception: ===> uncaught (pc=";
+  if (text.compare(0, raise.size(), raise) == 0)
+    uncaughtFrames_ = 0;
+  else if (text.compare(0, uncaught.size(), uncaught) == 0 &&
+           text.compare(uncaught.size(), std::string::npos, "(nil)+(nil))") != 0)
+    ++uncaughtFrames_;
+}
+
+std::string run_notes::cutReport(bool report) const {
+  if (uncaughtFrames_ <= ORMIX_BACKTRACE_CAPACITY)
+    return {};
+  const std::string cut = std::to_string(uncaughtFrames_ - ORMIX_BACKTRACE_CAPACITY);
+  const std::string all = std::to_string(uncaughtFrames_);
+  const std::string held = std::to_string(ORMIX_BACKTRACE_CAPACITY);
+  if (report)
+    return "ormix-trace: the report above was cut: it holds the " + held + " innermost of " + all +
+           " frames, " + cut + " more could not be held\n";
+  return "ormix-trace: warning: the uncaught-exception report holds the " + held + " innermost of " + all +
+         " frames: " + cut + " frames could not be held, nothing in the report says so\n";
+}
+
+std::string run_notes::takeNotes() {
+  std::string out;
+  out.swap(notes_);
+  return out;
+}
+
+elf_module *run_notes::open(const std::string &path) {
+  auto it = files_.find(path);
+  if (it == files_.end()) {
+    std::string error;
+    it = files_.emplace(path, elf_module::open(path, error)).first;
+  }
+  return it->second.get();
+}
+
+run_notes::frame run_notes::locate(uint64_t address) {
+  for (const loaded &m : modules_) {
+    elf_module *e = open(m.path);
+    if (e != nullptr && address >= e->low() + m.bias && address < e->high() + m.bias)
+      return {&m, e, address - m.bias};
+  }
+  return {};
+}
+
+// ---- A crash ----------------------------------------------------------------
+//
+// Rule: the program died of a signal.  From the interrupted pc outward,
+// through the words on the stack that are return addresses (after a call),
+// the first frame that is libormix_support's entry point (__ormix_raise,
+// __ormix_reraise, __ormix_personality, __ormix_terminate, or the routines
+// the unwinder calls in it) or another personality routine (one that some
+// module's frames name) tells where the program was; the innermost frame of
+// libormix_support on the way tells what it was doing.  The walk stops at
+// the first return into the executable's own code: a crash below the
+// program's own calls is the program's.  Nothing is said then, nor for an
+// abort of the library's own fatal path (its fatal line says why).
+std::string run_notes::crashed(int sig) {
+  if (crash_.empty())
+    return {};
+  std::istringstream in(crash_.substr(2));
+  std::vector<uint64_t> words;
+  std::string word;
+  while (in >> word)
+    words.push_back(std::strtoull(word.c_str(), nullptr, 16));
+  if (words.size() < 4 || static_cast<int>(words[1]) != sig)
+    return {};
+  words.erase(words.begin());
+
+  // Libormix_support, the personality routines, and the C names it uses.
+  const loaded *library = nullptr;
+  std::set<std::string> personalities, fromLibc;
+  for (const loaded &m : modules_) {
+    elf_module *e = open(m.path);
+    if (e == nullptr)
+      continue;
+    for (const frame_description &f : e->frames())
+      if (f.hasPersonality && !f.personality.empty())
+        personalities.insert(f.personality);
+    for (const elf_symbol &s : e->dynamicSymbols())
+      if (s.defined && s.name == kPersonality && s.binding != STB_LOCAL && library == nullptr)
+        library = &m;
+  }
+  if (library == nullptr)
+    return {};
+  for (const elf_symbol &s : open(library->path)->dynamicSymbols())
+    if (!s.defined && s.versionFile == kLibc)
+      fromLibc.insert(s.name);
+  const std::string libraryName = baseName(library->path);
+  static const std::set<std::string> entries = {"__ormix_raise", "__ormix_reraise", kPersonality,
+                                                "__ormix_terminate"};
+
+  const std::string what = "ormix-trace: the program died of " + signalName(sig) + " ";
+  std::string innermost;  // the library's innermost routine
+  std::string programOwn; // the program's function at the pc
+  // words[1] is the pc; words[2] the sp; then the stack's words.
+  for (size_t i = 1; i < words.size(); ++i) {
+    if (i == 2)
+      continue;
+    const bool isPc = i == 1;
+    const frame f = locate(words[i]);
+    if (f.module == nullptr || (!isPc && !afterCall(*f.elf, f.vaddr)))
+      continue;
+    // A return address is one past its call: the call's byte names it.
+    const place p = f.elf->lookup(isPc ? f.vaddr : f.vaddr - 1);
+    const std::string routine = bare(p.symbol);
+    if (f.module == library) {
+      if (innermost.empty())
+        innermost = routine.empty() ? libraryName : routine;
+      if (!entries.count(routine) && routine.find("__ormix_uncaught_exception") == std::string::npos &&
+          routine.find("__ormix_cleanup") == std::string::npos)
+        continue;
+      // Who called the entry: the function a message should name.
+      std::string caller;
+      for (size_t j = i + 1; j < words.size() && caller.empty(); ++j) {
+        const frame c = locate(words[j]);
+        if (c.module == nullptr || c.module == library || !afterCall(*c.elf, c.vaddr))
+          continue;
+        caller = bare(c.elf->lookup(c.vaddr - 1).symbol);
+        if (!caller.empty() && !c.module->main)
+          caller = baseName(c.module->path) + "!" + caller;
+      }
+      const std::string inside = "inside " + libraryName + " (" + innermost +
+                                 (innermost != routine ? ", called by " + routine : "") +
+                                 (caller.empty() ? "" : ", called by " + caller) + ")";
+      if (!programOwn.empty() && !fromLibc.count(programOwn))
+        return {}; // the program's own code, not one the library calls
+      if (!programOwn.empty())
+        return what + "in the program's own " + programOwn + ", which " + libraryName + " called (" +
+               innermost + ") for the C library's: the program defines a name the library takes from " +
+               kLibc + " (the warning before the run names it)\n";
+      if (innermost.find("writeFatalLine") != std::string::npos)
+        return {}; // the library's fatal line says why
+      if (innermost.find("writeLine") != std::string::npos && routine == "__ormix_raise")
+        return what + inside +
+               " while the raise line was formatted: the payload's name or message pointer is not a "
+               "string; a payload struct with a wrong layout? (ormix_personality.h: name at 0, message at "
+               "32, 64 bytes)\n";
+      if (routine == "__ormix_terminate")
+        return what + inside +
+               " while the uncaught-exception report was written: the payload's name, message or file "
+               "pointer is not a string; a payload struct with a wrong layout? (ormix_personality.h)\n";
+      if (routine == kPersonality)
+        return what + inside +
+               " while it read a frame's exception table or the exception's type name; `ormix-trace "
+               "check` names the tables and type entries the library cannot use\n";
+      return what + inside + "\n";
+    }
+    if (!routine.empty() && routine != kPersonality && personalities.count(routine)) {
+      // The frames on the stack whose FDEs name it: the one it was called
+      // for is among them (the unwinder's walk is not on the stack).
+      std::string owners;
+      std::set<std::string> named;
+      for (size_t j = i + 1; j < words.size(); ++j) {
+        const frame c = locate(words[j]);
+        if (c.module == nullptr || !afterCall(*c.elf, c.vaddr))
+          continue;
+        for (const frame_description &d : c.elf->frames())
+          if (d.start <= c.vaddr - 1 && c.vaddr - 1 < d.end && d.hasPersonality && d.personality == routine) {
+            std::string owner = bare(c.elf->lookup(c.vaddr - 1).symbol);
+            if (!owner.empty() && !c.module->main)
+              owner = baseName(c.module->path) + "!" + owner;
+            if (!owner.empty() && named.insert(owner).second)
+              owners += (owners.empty() ? "" : ", ") + owner;
+          }
+      }
+      return what + "inside " + routine + " (" + baseName(f.module->path) +
+             "), the personality routine of a frame the exception passed" +
+             (owners.empty() ? "" : " (frames on the stack that name it: " + owners + ")") +
+             ": a foreign personality on a frame between the raise and the handler (a function emitted "
+             "with " + routine + " instead of " + kPersonality + "? `ormix-trace check` names them)\n";
+    }
+    if (f.module->main) {
+      if (!isPc)
+        return {}; // below the program's own call
+      programOwn = routine;
+    }
+  }
+  return {};
+}
+
+} // namespace ormix_trace
