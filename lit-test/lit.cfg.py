@@ -80,6 +80,12 @@ config.substitutions.append(('%cmake', '"%s"' % config.ormix_cmake))
 if config.ormix_trace:
     config.available_features.add('ormix-trace')
     config.substitutions.append(('%ormix-trace', '"%s"' % config.ormix_trace))
+# The tool that writes a test's checks, from the source tree, with the lit
+# this bench runs on; %{lit} runs that lit.
+config.substitutions.append(('%ormix-update-checks', '"%s" "%s" --lit "%s"' % (
+    config.ormix_python, os.path.join(os.path.dirname(config.test_source_root), 'tools',
+                                      'ormix-update-checks', 'ormix-update-checks'), config.ormix_lit)))
+config.substitutions.append(('%{lit}', '"%s" "%s"' % (config.ormix_python, config.ormix_lit)))
 config.substitutions.append(('%ormix_lib', os.path.join(config.ormix_libdir, 'libormix_support.so')))
 # gdb with no init files, in batch mode, off the network; the tests name
 # the rest (the auto-load safe-path for the library's directory,
