@@ -51,6 +51,8 @@ void flatten(Type *t, uint64_t at, const DataLayout &dl, std::vector<std::pair<u
 }
 
 std::string typeText(Type *t) {
+  if (auto *st = dyn_cast<StructType>(t); st && st->hasName())
+    return "%" + st->getName().str();
   std::string s;
   raw_string_ostream os(s);
   t->print(os);
@@ -96,10 +98,12 @@ void payloadFindings(const Module &m, std::vector<finding> &out) {
   Type *declared = nullptr;
   if (raise->arg_size() >= 1)
     if (auto *pt = dyn_cast<PointerType>(raise->getFunctionType()->getParamType(0)))
-      if (!pt->isOpaque())
-        declared = pt->getPointerElementType();
-  for (const User *u : raise->users()) {
-    auto *call = dyn_cast<CallBase>(u);
+      if (!pt->isOpaque() && pt->getPointerElementType()->isStructTy())
+        declared = pt->getPointerElementType(); // i8*: the objects tell
+  for (const Function &f : m)
+    for (const BasicBlock &b : f)
+      for (const Instruction &i : b) {
+    auto *call = dyn_cast<CallBase>(&i);
     if (!call || call->getCalledOperand()->stripPointerCasts() != raise || call->arg_size() < 1)
       continue;
     std::string problem = declared ? layoutProblem(declared, dl) : "";
@@ -113,7 +117,7 @@ void payloadFindings(const Module &m, std::vector<finding> &out) {
     if (!problem.empty())
       out.push_back({kind::payloadLayout, globalText(*call->getFunction()),
                      callText(*call, raise), "the record it passes: " + problem});
-  }
+      }
 }
 
 void nowFindings(const Module &m, std::vector<finding> &out) {

@@ -3,6 +3,7 @@
 //
 //   opt-14 -load-pass-plugin=ormix-verify.so -passes=ormix-verify FILE.ll
 //   opt-14 -load-pass-plugin=ormix-verify.so -passes='ormix-verify<pedantic>' FILE.ll
+//   opt-14 -load-pass-plugin=ormix-verify.so -passes='ormix-verify<library=PATH>' FILE.ll
 //   clang-14 -fpass-plugin=ormix-verify.so -c FILE.ll
 //
 // Inside a compiler's pipeline (clang's -fpass-plugin) it runs at the
@@ -11,7 +12,8 @@
 // <pedantic>), so that -Werror can make it fatal; the pass changes nothing.
 // The names of the C library that a program must not define are read from
 // libormix_support beside the plugin (installed, or in the build tree), or
-// from the library that -ormix-verify-library=PATH names.
+// from the library that the parameter library=PATH names (parameters are
+// separated by `;`).
 #include <dlfcn.h>
 
 #include <string>
@@ -23,17 +25,12 @@
 #include <llvm/IR/PassManager.h>
 #include <llvm/Passes/PassBuilder.h>
 #include <llvm/Passes/PassPlugin.h>
-#include <llvm/Support/CommandLine.h>
 
 #include "verify.h"
 
 namespace {
 
 using namespace llvm;
-
-cl::opt<std::string> libraryOption("ormix-verify-library",
-                                   cl::desc("libormix_support, whose C library names programs must not define"),
-                                   cl::value_desc("path"));
 
 class verifier_diagnostic : public DiagnosticInfo {
 public:
@@ -60,14 +57,15 @@ std::string pluginDirectory() {
 
 struct verify_pass : PassInfoMixin<verify_pass> {
   bool pedantic = false;
+  std::string library; // "": the one beside the plugin
 
   PreservedAnalyses run(Module &m, ModuleAnalysisManager &) {
     ormix_verify::options o;
     o.pedantic = pedantic;
     LLVMContext &context = m.getContext();
     const std::string module = m.getModuleIdentifier();
-    const std::string library = libraryOption.empty() ? ormix_verify::findLibrary(pluginDirectory()) : libraryOption;
-    std::string error = "libormix_support not found beside the plugin (name it with -ormix-verify-library=PATH)";
+    const std::string library = this->library.empty() ? ormix_verify::findLibrary(pluginDirectory()) : this->library;
+    std::string error = "libormix_support not found beside the plugin (name it with ormix-verify<library=PATH>)";
     if (library.empty() || !ormix_verify::libraryNames(library, o.cNames, error))
       context.diagnose(verifier_diagnostic(
           DS_Warning, "ormix-verify: " + error + ": definitions of the C library's names are not checked"));
@@ -85,10 +83,21 @@ extern "C" LLVM_ATTRIBUTE_WEAK PassPluginLibraryInfo llvmGetPassPluginInfo() {
   return {LLVM_PLUGIN_API_VERSION, "ormix-verify", "0.1", [](PassBuilder &builder) {
             builder.registerPipelineParsingCallback(
                 [](StringRef name, ModulePassManager &passes, ArrayRef<PassBuilder::PipelineElement>) {
-                  if (name != "ormix-verify" && name != "ormix-verify<pedantic>")
-                    return false;
                   verify_pass pass;
-                  pass.pedantic = name != "ormix-verify";
+                  if (name.consume_front("ormix-verify<") && name.consume_back(">")) {
+                    SmallVector<StringRef, 2> parameters;
+                    name.split(parameters, ';');
+                    for (StringRef p : parameters) {
+                      if (p == "pedantic")
+                        pass.pedantic = true;
+                      else if (p.consume_front("library="))
+                        pass.library = p.str();
+                      else
+                        return false;
+                    }
+                  } else if (name != "ormix-verify") {
+                    return false;
+                  }
                   passes.addPass(std::move(pass));
                   return true;
                 });

@@ -48,7 +48,7 @@ const rule kRules[] = {
      "leaves is wrong",
      "declare `@now = external global i64`", "section 1 (\"Entry points\")"},
     {kind::cLibraryName, false,
-     "libormix_support's own calls of that name bind to this definition: the trace, the report and the fatal "
+     "libormix_support's own references to that name bind to this definition: the trace, the report and the fatal "
      "lines run the program's code instead (a crash or a lost trace at the first raise)",
      "mangle the name (the guide's `om.` prefix) or give it internal linkage", "section 9"},
     {kind::typeNameLinkage, false,
