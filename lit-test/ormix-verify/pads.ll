@@ -95,6 +95,18 @@ done:
   ret void
 }
 
+; An exception specification: the pad is never entered.
+define void @filtered() personality i8* bitcast (i32 (...)* @__ormix_personality to i8*) {
+  invoke void @work() to label %done unwind label %pad
+pad:
+  %lp = landingpad { i8*, i8* } filter [1 x i8*] [i8* getelementptr ([9 x i8], [9 x i8]* @KeyError, i32 0, i32 0)]
+; CHECK: @filtered: landing pad %pad: a filter clause (an exception specification): the library does not take exception specifications: a search that reaches the filter ends the process with "__ormix_personality fatal: (typeInfoOffset >= 0) && "Filter clauses are not supported""; list catch clauses only (and `cleanup`), and check in the pad's code what the specification allows (README.md, "Exception tables")
+  call void @__ormix_reraise()
+  unreachable
+done:
+  ret void
+}
+
 ; Right: the guide's dispatch, clause by clause, then __ormix_reraise.
 define void @right_dispatch() personality i8* bitcast (i32 (...)* @__ormix_personality to i8*) {
   invoke void @work() to label %done unwind label %pad
@@ -177,8 +189,8 @@ done:
   ret void
 }
 
-; COUNT: 1 module checked, 5 findings
-; CLANG: 5 warnings generated.
+; COUNT: 1 module checked, 6 findings
+; CLANG: 6 warnings generated.
 
 !llvm.dbg.cu = !{!0}
 !llvm.module.flags = !{!3}

@@ -106,7 +106,7 @@ pad_info readPad(const LandingPadInst &lp) {
   p.lp = &lp;
   for (unsigned i = 0; i < lp.getNumClauses(); ++i) {
     if (!lp.isCatch(i))
-      continue; // a filter: the library aborts on it at run time
+      continue; // a filter: padFindings names it
     const Value *c = stripCasts(lp.getClause(i));
     if (auto *g = dyn_cast<GlobalVariable>(c))
       p.clauses.push_back(g);
@@ -391,6 +391,14 @@ void padFindings(const Function &f, const options &o, const std::set<const Funct
     auto *lp = dyn_cast<LandingPadInst>(b.getFirstNonPHI());
     if (!lp)
       continue;
+    bool filter = false;
+    for (unsigned i = 0; i < lp->getNumClauses(); ++i)
+      filter = filter || lp->isFilter(i);
+    if (filter) {
+      // Never entered: the search stops the process at the filter.
+      out.push_back({kind::filterClause, fn, padText(*lp), "a filter clause (an exception specification)"});
+      continue;
+    }
     const pad_info p = readPad(*lp);
     const walk_result walked = walkPad(p, f, catching, out);
     if (!o.pedantic)

@@ -25,6 +25,7 @@ enum class kind {
   padDropsException,    // a path out of a pad that neither handles nor re-raises
   comparesNotAClause,   // the dispatch compares with a type the pad does not list
   resumeInstruction,    // LLVM's resume under __ormix_personality
+  filterClause,         // an exception specification, which the library aborts on
   reraiseAfterRaise,    // __ormix_reraise after a call that may raise and catch
   payloadLayout,        // the record given to __ormix_raise is not the header's
   nowType,              // `now` declared other than i64
