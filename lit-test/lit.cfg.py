@@ -86,6 +86,16 @@ config.substitutions.append(('%ormix-update-checks', '"%s" "%s" --lit "%s"' % (
     config.ormix_python, os.path.join(os.path.dirname(config.test_source_root), 'tools',
                                       'ormix-update-checks', 'ormix-update-checks'), config.ormix_lit)))
 config.substitutions.append(('%{lit}', '"%s" "%s"' % (config.ormix_python, config.ormix_lit)))
+# The IR verifier, where this build has it: its pass plugin, and the exit
+# status of a tool run plainly (no memcheck, no preloaded unwinder: it is
+# not a test program).
+if config.ormix_verify_plugin:
+    config.available_features.add('ormix-verify')
+    config.substitutions.append(('%ormix-verify-plugin', config.ormix_verify_plugin))
+    config.substitutions.append(('%verify-corpus', '"%s" "%s" --check-ir="%s check-ir" --plugin="%s" --clang="%s" --opt=opt --prelude="%s"' % (
+        config.ormix_python, os.path.join(tools, 'verify-corpus'), config.ormix_trace, config.ormix_verify_plugin,
+        config.ormix_clang, os.path.join(config.test_source_root, 'Inputs', 'prelude.ll'))))
+config.substitutions.append(('%tool-exit', '"%s" "%s" --exit' % (config.ormix_python, os.path.join(tools, 'expect.py'))))
 config.substitutions.append(('%ormix_lib', os.path.join(config.ormix_libdir, 'libormix_support.so')))
 # gdb with no init files, in batch mode, off the network; the tests name
 # the rest (the auto-load safe-path for the library's directory,

@@ -16,6 +16,7 @@ ORMIX_DEPS_TEST=(
   "/usr/include/elfutils/libdw.h libdw-dev"
   "/usr/include/libelf.h libelf-dev"
   "/usr/lib/llvm-14/bin/llvm-readelf llvm-14"
+  "/usr/lib/llvm-14/lib/cmake/llvm/LLVMConfig.cmake llvm-14-dev"
   "/usr/include/gtest/gtest.h libgtest-dev"
   "pkg-config pkgconf"
   "gdb gdb"

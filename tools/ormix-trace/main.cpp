@@ -1,7 +1,8 @@
 // ormix-trace: runs a program that uses libormix_support and prints its
 // exception-handling trace with names instead of addresses; `ormix-trace
 // lsda` prints (or checks) the exception tables of a program, and
-// `ormix-trace check` lints a program and the modules it loads (check.h).
+// `ormix-trace check` lints a program and the modules it loads (check.h);
+// `ormix-trace check-ir` verifies the LLVM IR a compiler emitted (ormix-verify).
 //
 //   ormix-trace [--raw] [--report] [--] PROGRAM [ARGS...]
 //   ormix-trace lsda [--check] PROGRAM [FUNCTION...]
@@ -41,7 +42,8 @@ using namespace ormix_trace;
 const char kUsage[] =
     "usage: ormix-trace [--raw] [--report] [--] PROGRAM [ARGS...]\n"
     "       ormix-trace lsda [--check] PROGRAM [FUNCTION...]\n"
-    "       ormix-trace check PROGRAM [MODULE...]\n";
+    "       ormix-trace check PROGRAM [MODULE...]\n"
+    "       ormix-trace check-ir [--pedantic] [--library=PATH] FILE.ll|FILE.bc...\n";
 
 volatile pid_t child = 0;
 
@@ -97,6 +99,25 @@ void takeRecords(std::string &pending, trace_annotator &annotator) {
     start = nul + 1;
   }
   pending.erase(0, start);
+}
+
+// `check-ir` is the IR verifier, a program of its own beside the audit
+// helper (tools/ormix-verify): it loads LLVM's libraries, which the tool's
+// other commands do without.  It replaces the tool, with the same arguments.
+int checkIr(char **argv) {
+  const std::string dir = selfDirectory();
+  std::string helper = dir + "/" ORMIX_TRACE_AUDIT_FROM_BINDIR;
+  helper = helper.substr(0, helper.rfind('/'));
+  for (const std::string &candidate : {dir + "/ormix-trace-check-ir", helper + "/ormix-trace-check-ir"})
+    if (access(candidate.c_str(), X_OK) == 0) {
+      argv[1] = const_cast<char *>(candidate.c_str());
+      execv(candidate.c_str(), argv + 1);
+      std::fprintf(stderr, "ormix-trace: %s: %s\n", candidate.c_str(), std::strerror(errno));
+      return 2;
+    }
+  std::fputs("ormix-trace: check-ir is not installed (built with -DORMIX_BUILD_IR_VERIFIER=ON, it needs LLVM 14)\n",
+             stderr);
+  return 2;
 }
 
 // Moves what the helper has written so far into the annotator.
@@ -411,6 +432,8 @@ int main(int argc, char **argv) {
     const char *program = argv[i++];
     return listTables(check, program, std::vector<std::string>(argv + i, argv + argc));
   }
+  if (argc >= 2 && std::strcmp(argv[1], "check-ir") == 0)
+    return checkIr(argv);
   if (argc >= 2 && std::strcmp(argv[1], "check") == 0) {
     if (argc < 3 || argv[2][0] == '-') {
       std::fputs(kUsage, stderr);
