@@ -1,0 +1,24 @@
+#!/usr/bin/env python3
+"""closed-pipe.py COMMAND [ARGS...]
+
+Runs COMMAND with its stderr on a pipe whose reader is gone before it
+starts: every write there fails (EPIPE, or SIGPIPE where the program does
+not ignore it).  Exits with COMMAND's status.
+"""
+import os
+import subprocess
+import sys
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    read_end, write_end = os.pipe()
+    os.close(read_end)
+    child = subprocess.Popen(sys.argv[1:], stderr=write_end)
+    os.close(write_end)
+    return child.wait()
+
+
+if __name__ == '__main__':
+    sys.exit(main())
