@@ -116,4 +116,16 @@ void writeAfterStream(std::FILE *stream, iovec *iov, int count) {
   errno = savedErrno;
 }
 
+void flushStream(std::FILE *stream) {
+  const int savedErrno = errno;
+  flockfile(stream);
+  const int fd = fileno(stream);
+  if (fd < 0)
+    fflush_unlocked(stream);
+  else
+    drainStream(stream, fd);
+  funlockfile(stream);
+  errno = savedErrno;
+}
+
 } // namespace ormix

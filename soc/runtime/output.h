@@ -19,6 +19,11 @@ namespace ormix {
 // used up.
 void writeAfterStream(std::FILE *stream, iovec *iov, int count);
 
+// What stdio holds for `stream`, written out as writeAfterStream writes it,
+// under the stream's lock; a stream without a descriptor is flushed by
+// stdio.  errno is left as it was.
+void flushStream(std::FILE *stream);
+
 } // namespace ormix
 
 #endif
