@@ -106,12 +106,20 @@ void drainStream(std::FILE *stream, int fd) {
 void writeAfterStream(std::FILE *stream, iovec *iov, int count) {
   const int savedErrno = errno;
   const int fd = fileno(stream);
-  if (fd < 0) {
-    for (int i = 0; i < count; ++i)
-      fwrite_unlocked(iov[i].iov_base, 1, iov[i].iov_len, stream);
-  } else {
-    drainStream(stream, fd);
+  if (fd >= 0 && __fpending(stream) == 0) {
+    // The common case, an unbuffered or empty stream: the line alone, and
+    // no lock taken.
     writeWhole(fd, iov, count);
+  } else {
+    flockfile(stream);
+    if (fd < 0) {
+      for (int i = 0; i < count; ++i)
+        fwrite_unlocked(iov[i].iov_base, 1, iov[i].iov_len, stream);
+    } else {
+      drainStream(stream, fd);
+      writeWhole(fd, iov, count);
+    }
+    funlockfile(stream);
   }
   errno = savedErrno;
 }

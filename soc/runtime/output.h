@@ -11,10 +11,10 @@
 namespace ormix {
 
 // The pieces on `stream`, in order and whole, after what stdio holds for it,
-// which is written out first and then emptied from the stream.  The caller
-// holds the stream's lock (flockfile) across the calls that must stay
-// together.  A stream without a descriptor (fopencookie, open_memstream)
-// gets the pieces through stdio.  A failing descriptor loses what was to go
+// which is written out first and then emptied from the stream, under the
+// stream's lock (a caller whose several calls must stay together holds it
+// across them, with flockfile).  A stream without a descriptor
+// (fopencookie, open_memstream) gets the pieces through stdio.  A failing descriptor loses what was to go
 // out, as with fprintf; errno is left as it was.  The pieces' iovecs are
 // used up.
 void writeAfterStream(std::FILE *stream, iovec *iov, int count);

@@ -19,14 +19,15 @@
 #include "output.h"
 
 #include <emmintrin.h>
+#include <poll.h>
+#include <stdio_ext.h>
 #include <sys/uio.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 
-// The unit tests build a copy of the writer whose system calls go to a
-// kernel of theirs, which interrupts calls, takes part of a write, refuses
-// with EAGAIN and counts the calls.
 namespace ormix {
 namespace {
 
@@ -257,14 +258,7 @@ void formatLine(line l, const uint64_t *args, line_output &out) {
 
 // --- Handing the line over -------------------------------------------------------
 
-// Under stderr's lock, so that no other thread's fprintf comes between what
-// stdio held for stderr and the line.
-void emit(iovec *iov, int count) {
-  std::FILE *const err = stderr;
-  flockfile(err);
-  writeAfterStream(err, iov, count);
-  funlockfile(err);
-}
+void emit(iovec *iov, int count) { writeAfterStream(stderr, iov, count); }
 
 } // namespace
 
