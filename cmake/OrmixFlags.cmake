@@ -20,6 +20,24 @@ set(ORMIX_HARDENING_COMPILE_FLAGS
     "$<$<CONFIG:${ORMIX_OPTIMISED_CONFIGS_GENEX}>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
 set(ORMIX_HARDENING_LINK_FLAGS -Wl,-z,relro,-z,now -Wl,-z,noexecstack)
 
+# Stack clash protection: a frame larger than a page is touched a page at a
+# time as it is allocated, so that no frame steps over the guard page below
+# the stack into other memory.  Where the compiler takes the option, for
+# each language (clang-14 takes it for aarch64 too, but emits no probes
+# there).
+include(CheckCXXCompilerFlag)
+check_cxx_compiler_flag(-fstack-clash-protection ORMIX_CXX_STACK_CLASH_PROTECTION)
+if(ORMIX_CXX_STACK_CLASH_PROTECTION)
+  list(APPEND ORMIX_HARDENING_COMPILE_FLAGS $<$<COMPILE_LANGUAGE:CXX>:-fstack-clash-protection>)
+endif()
+if(CMAKE_C_COMPILER_LOADED)
+  include(CheckCCompilerFlag)
+  check_c_compiler_flag(-fstack-clash-protection ORMIX_C_STACK_CLASH_PROTECTION)
+  if(ORMIX_C_STACK_CLASH_PROTECTION)
+    list(APPEND ORMIX_HARDENING_COMPILE_FLAGS $<$<COMPILE_LANGUAGE:C>:-fstack-clash-protection>)
+  endif()
+endif()
+
 # ormix_harden(<target>...): the hardening flags on each target, whether or
 # not ORMIX_HARDENING is on (callers decide).
 function(ormix_harden)

@@ -51,6 +51,7 @@ function(ormix_runtime_library name)
       ${ORMIX_RUNTIME_DIR}/ormix_personality.cpp
       ${ORMIX_RUNTIME_DIR}/exception_table.cpp
       ${arg_TRACE_WRITER}
+      ${ORMIX_RUNTIME_DIR}/output.cpp
       ${ORMIX_HOST_DIR}/ormix_terminate.cpp
       ${ORMIX_HOST_DIR}/ormix_time.cpp)
   target_link_libraries(${name} PRIVATE ormix_runtime_flags)

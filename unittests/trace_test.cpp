@@ -27,15 +27,24 @@
 // The writer's kernel in this binary (it is built with
 // ORMIX_TRACE_TEST_KERNEL, which points its write, writev and poll here): on
 // fd 2 a call can fail with EINTR, as when a signal arrives, or with EAGAIN,
-// as a full non-blocking pipe refuses, or take only a few bytes; every call
-// on fd 2 is counted.  The rest goes to the real system calls.
+// as a full non-blocking pipe refuses, take only a few bytes, or take none
+// and say nothing; a poll can fail with EINTR, and the descriptor it waits
+// on is kept; every call on fd 2 is counted.  The rest goes to the real
+// system calls.
 namespace kernel {
-int interruptions = 0; // calls left to fail with EINTR
-int refusals = 0;      // calls left to fail with EAGAIN
-size_t takeAtMost = 0; // bytes a call, 0 for all
+int interruptions = 0;     // calls left to fail with EINTR
+int refusals = 0;          // calls left to fail with EAGAIN
+int takingNothing = 0;     // calls left to return 0
+int pollInterruptions = 0; // polls left to fail with EINTR
+size_t takeAtMost = 0;     // bytes a call, 0 for all
 int writes = 0, writevs = 0, polls = 0;
+int polledFd = -1; // the descriptor of the last poll
 
-void reset() { interruptions = refusals = writes = writevs = polls = 0, takeAtMost = 0; }
+void reset() {
+  interruptions = refusals = takingNothing = pollInterruptions = writes = writevs = polls = 0;
+  takeAtMost = 0;
+  polledFd = -1;
+}
 
 ssize_t write(int fd, const struct iovec *iov, int count) {
   if (fd == 2 && interruptions > 0) {
@@ -47,6 +56,10 @@ ssize_t write(int fd, const struct iovec *iov, int count) {
     --refusals;
     errno = EAGAIN;
     return -1;
+  }
+  if (fd == 2 && takingNothing > 0) {
+    --takingNothing;
+    return 0;
   }
   std::vector<struct iovec> head(iov, iov + count);
   if (fd == 2 && takeAtMost != 0) {
@@ -76,6 +89,12 @@ extern "C" ssize_t ormix_test_writev(int fd, const struct iovec *iov, int count)
 
 extern "C" int ormix_test_poll(struct pollfd *fds, nfds_t count, int timeout) {
   ++kernel::polls;
+  kernel::polledFd = count > 0 ? fds[0].fd : -1;
+  if (kernel::pollInterruptions > 0) {
+    --kernel::pollInterruptions;
+    errno = EINTR;
+    return -1;
+  }
   return ::poll(fds, count, timeout);
 }
 
@@ -321,8 +340,9 @@ TEST(TraceWrites, OneWritePerLineAtAnyLength) {
 
 // A write cut short, interrupted or refused (EAGAIN, a full non-blocking
 // pipe) goes on with the rest of the line, once, waiting for the descriptor
-// after a refusal: the stream gets the whole line, in order, in exactly the
-// calls needed, and errno is as the program left it.
+// after a refusal (on the line's descriptor, and again when a signal
+// interrupts the wait): the stream gets the whole line, in order, in exactly
+// the calls needed, and errno is as the program left it.
 TEST(TraceWrites, CutInterruptedAndRefusedWritesDeliverTheWholeLine) {
   const std::string long1 = repeated(3000), long2 = repeated(700);
   const uint64_t shortArgs[] = {0x10, argBits(16), 0x40, argBits(1)};
@@ -333,12 +353,14 @@ TEST(TraceWrites, CutInterruptedAndRefusedWritesDeliverTheWholeLine) {
     int interruptions;
     int refusals;
     size_t takeAtMost;
-  } kernels[] = {{"whole", 0, 0, 0},
-                 {"interrupted twice", 2, 0, 0},
-                 {"refused twice", 0, 2, 0},
-                 {"7 bytes a call", 0, 0, 7},
-                 {"interrupted, then 1000 bytes a call", 1, 0, 1000},
-                 {"refused, interrupted, then 100 bytes a call", 1, 1, 100}};
+    int pollInterruptions;
+  } kernels[] = {{"whole", 0, 0, 0, 0},
+                 {"interrupted twice", 2, 0, 0, 0},
+                 {"refused twice", 0, 2, 0, 0},
+                 {"7 bytes a call", 0, 0, 7, 0},
+                 {"interrupted, then 1000 bytes a call", 1, 0, 1000, 0},
+                 {"refused, interrupted, then 100 bytes a call", 1, 1, 100, 0},
+                 {"refused, and the wait interrupted twice", 0, 1, 0, 2}};
   StderrToMemory err;
   for (const auto &k : kernels) {
     SCOPED_TRACE(k.what);
@@ -348,17 +370,35 @@ TEST(TraceWrites, CutInterruptedAndRefusedWritesDeliverTheWholeLine) {
       kernel::interruptions = k.interruptions;
       kernel::refusals = k.refusals;
       kernel::takeAtMost = k.takeAtMost;
+      kernel::pollInterruptions = k.pollInterruptions;
       errno = ENOTTY;
       writeLine(l, args);
       EXPECT_EQ(errno, ENOTTY);
       const size_t take = k.takeAtMost ? k.takeAtMost : expected.size();
       EXPECT_EQ(kernel::writes + kernel::writevs,
                 k.interruptions + k.refusals + static_cast<int>((expected.size() + take - 1) / take));
-      EXPECT_EQ(kernel::polls, k.refusals);
+      EXPECT_EQ(kernel::polls, k.refusals + k.pollInterruptions);
+      if (k.refusals > 0)
+        EXPECT_EQ(kernel::polledFd, 2);
       kernel::reset();
       EXPECT_EQ(err.take(), expected);
     }
   }
+}
+
+// A write that takes nothing and reports no error gives the line up after
+// that one call: retrying could go on for ever.  errno stays as it was.
+TEST(TraceWrites, WriteTakingNothingGivesTheLineUp) {
+  const uint64_t args[] = {0x10, argBits(16), 0x40, argBits(1)};
+  StderrToMemory err;
+  kernel::reset();
+  kernel::takingNothing = 1000;
+  errno = ENOTTY;
+  writeLine(line::callSite, args);
+  EXPECT_EQ(errno, ENOTTY);
+  EXPECT_EQ(kernel::writes + kernel::writevs, 1);
+  kernel::reset();
+  EXPECT_EQ(err.take(), "");
 }
 
 // The lines of a table walk arrive as one write each, too.

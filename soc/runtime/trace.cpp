@@ -6,14 +6,17 @@
 // write(2) on stderr's descriptor.  A string too long for the buffer is not
 // copied: the line then goes out as the buffer's pieces and the string
 // itself, in one writev(2).  Whatever stdio still holds for stderr (a
-// program may have re-buffered it with setvbuf) is flushed first, so lines
-// and the program's own output keep their order, as with fprintf.
+// program may have re-buffered it with setvbuf) goes out first, by the same
+// writer (output.h), so lines and the program's own output keep their
+// order, as with fprintf.
 //
 // A traced raise spends its time in the unwinder and in the write system
 // calls.  The formatting is plain C++ but for two devices, each measured in
 // the README's benchmark section: the lines' pieces compiled into one pool
 // (the text is not parsed at run time), and the hex digits made with SSE2.
 #include "trace.h"
+
+#include "output.h"
 
 #include <emmintrin.h>
 #include <poll.h>
@@ -24,22 +27,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-
-// The unit tests build a copy of the writer whose system calls go to a
-// kernel of theirs, which interrupts calls, takes part of a write, refuses
-// with EAGAIN and counts the calls.
-#ifdef ORMIX_TRACE_TEST_KERNEL
-extern "C" ssize_t ormix_test_write(int fd, const void *data, size_t size);
-extern "C" ssize_t ormix_test_writev(int fd, const iovec *iov, int count);
-extern "C" int ormix_test_poll(pollfd *fds, nfds_t count, int timeout);
-#define ORMIX_WRITE ormix_test_write
-#define ORMIX_WRITEV ormix_test_writev
-#define ORMIX_POLL ormix_test_poll
-#else
-#define ORMIX_WRITE write
-#define ORMIX_WRITEV writev
-#define ORMIX_POLL poll
-#endif
 
 namespace ormix {
 namespace {
@@ -271,66 +258,7 @@ void formatLine(line l, const uint64_t *args, line_output &out) {
 
 // --- Handing the line over -------------------------------------------------------
 
-// Waits until fd takes bytes again; false if it cannot be waited for.
-bool waitWritable(int fd) {
-  pollfd writable = {fd, POLLOUT, 0};
-  for (;;) {
-    if (ORMIX_POLL(&writable, 1, -1) >= 0)
-      return true;
-    if (errno != EINTR)
-      return false;
-  }
-}
-
-// The pieces, in order, whole: one write(2) for one piece, one writev(2)
-// for several.  The kernel may take less than all (a signal, a full pipe);
-// the rest then follows at once, before any other line.  A call that is
-// interrupted is made again; a non-blocking descriptor that is full (the
-// parent may have set O_NONBLOCK on the pipe it handed down) is waited for.
-// A failing descriptor loses the line, as with fprintf, and so does one
-// that takes nothing without saying why.  errno is left as it was.
-void writePieces(int fd, iovec *iov, int count) {
-  const int savedErrno = errno;
-  while (count > 0) {
-    const ssize_t written = count == 1 ? ORMIX_WRITE(fd, iov->iov_base, iov->iov_len)
-                                       : ORMIX_WRITEV(fd, iov, count);
-    if (written < 0) {
-      if (errno == EINTR || ((errno == EAGAIN || errno == EWOULDBLOCK) && waitWritable(fd)))
-        continue;
-      break;
-    }
-    if (written == 0)
-      break;
-    size_t done = static_cast<size_t>(written);
-    while (count > 0 && done >= iov->iov_len) {
-      done -= iov->iov_len;
-      ++iov;
-      --count;
-    }
-    if (count > 0) {
-      iov->iov_base = static_cast<char *>(iov->iov_base) + done;
-      iov->iov_len -= done;
-    }
-  }
-  errno = savedErrno;
-}
-
-void emit(iovec *iov, int count) {
-  std::FILE *const err = stderr;
-  const int fd = fileno(err);
-  if (fd < 0) {
-    // stderr replaced by a stream without a descriptor (fopencookie,
-    // open_memstream): through stdio, under its lock.
-    flockfile(err);
-    for (int i = 0; i < count; ++i)
-      fwrite_unlocked(iov[i].iov_base, 1, iov[i].iov_len, err);
-    funlockfile(err);
-    return;
-  }
-  if (__fpending(err) != 0)
-    std::fflush(err);
-  writePieces(fd, iov, count);
-}
+void emit(iovec *iov, int count) { writeAfterStream(stderr, iov, count); }
 
 } // namespace
 

@@ -23,6 +23,8 @@
 #include <cstdlib>
 #include <type_traits>
 
+#include "output.h"
+
 namespace ormix {
 
 constexpr const char kRaise[] = "__ormix_raise";
@@ -200,10 +202,11 @@ static_assert(tableIsWellFormed(),
 // as argBits() below encodes it; a fatal line takes none.
 void writeLine(line l, const uint64_t *args);
 
-// Flushes stdout first: abort() flushes no stream, and a program writing to
-// a pipe or a file would lose what it printed.
+// Writes out stdout's pending output first, with the writer of the trace
+// (output.h): abort() flushes no stream, and a program writing to a pipe or
+// a file would lose what it printed.
 [[noreturn]] inline void writeFatalLine(line l) {
-  std::fflush(stdout);
+  flushStream(stdout);
   writeLine(l, nullptr);
   std::abort();
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""slow-reader.py OUTPUT COMMAND [ARGS...]
+"""slow-reader.py [--stdout] OUTPUT COMMAND [ARGS...]
 
-Runs COMMAND with its stderr on a pipe that is non-blocking on the
+Runs COMMAND with its stderr (with --stdout: its stdout) on a pipe that is non-blocking on the
 writer's side (O_NONBLOCK, as some parents set it on the pipe they hand
 down) and holds one page, and drains the pipe slowly into OUTPUT, a few
 hundred bytes at a time with a pause between reads, so that the writer
@@ -21,11 +21,15 @@ PAUSE = 0.0002       # seconds between reads
 def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
+    stream = 'stderr'
+    if sys.argv[1] == '--stdout':
+        stream = 'stdout'
+        del sys.argv[1]
     output, command = sys.argv[1], sys.argv[2:]
     read_end, write_end = os.pipe()
     fcntl.fcntl(write_end, F_SETPIPE_SZ, 4096)
     fcntl.fcntl(write_end, fcntl.F_SETFL, fcntl.fcntl(write_end, fcntl.F_GETFL) | os.O_NONBLOCK)
-    child = subprocess.Popen(command, stderr=write_end)
+    child = subprocess.Popen(command, **{stream: write_end})
     os.close(write_end)
     with open(output, 'wb') as out:
         while True:
