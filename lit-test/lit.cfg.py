@@ -32,6 +32,20 @@ config.environment['ORMIX_LIBDIR'] = config.ormix_libdir
 config.environment['ORMIX_PRELUDE'] = os.path.join(config.test_source_root, 'Inputs', 'prelude.ll')
 # Trace and report lines are compared byte for byte.
 config.environment['LC_ALL'] = 'C'
+# The target the programs are built for, a lit feature (x86_64, aarch64):
+# a test that cannot apply to a target says so with UNSUPPORTED and why.  A
+# cross build's programs get the target's driver flags (tools/ormixcc) and
+# run through its emulator (tools/expect.py), named explicitly: a machine
+# need not have binfmt handlers; `emulated` marks such a run.
+config.available_features.add(config.ormix_target_arch)
+config.environment['ORMIX_TARGET_CFLAGS'] = config.ormix_target_cflags
+config.environment['ORMIX_TARGET_TRIPLE'] = config.ormix_target_triple
+config.environment['ORMIX_EMULATOR'] = config.ormix_emulator
+if config.ormix_emulator:
+    config.available_features.add('emulated')
+config.substitutions.append(('%{emulator}', config.ormix_emulator))
+config.substitutions.append(('%{target_cflags}', config.ormix_target_cflags))
+config.substitutions.append(('%{sysroot}', config.ormix_target_sysroot or '/'))
 
 expect = '"%s" "%s"' % (config.ormix_python, os.path.join(tools, 'expect.py'))
 if config.ormix_valgrind:

@@ -599,8 +599,13 @@ TEST(ActionChain, NullEntryCatchesEverything) {
 // classInfo would be a catch-all if it were read), the chain goes on.
 // Absolute 4-byte entries, so the type name lives below 4 GiB.
 TEST(ActionChain, CleanupMarkerReadsNoTypeEntry) {
+#ifdef MAP_32BIT
   void *low = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT,
                    -1, 0);
+#else // x86's flag only: elsewhere a hint below 4 GiB, checked below
+  void *low = mmap(reinterpret_cast<void *>(uintptr_t{0x40000000}), 4096, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+#endif
   ASSERT_NE(low, MAP_FAILED);
   ASSERT_LE(id(low), UINT32_MAX);
   char *const lowType = static_cast<char *>(low);
