@@ -43,6 +43,8 @@ config.environment['ORMIX_TARGET_TRIPLE'] = config.ormix_target_triple
 config.environment['ORMIX_EMULATOR'] = config.ormix_emulator
 if config.ormix_emulator:
     config.available_features.add('emulated')
+config.substitutions.append(('%{target}', config.ormix_target_arch))
+config.substitutions.append(('%{arch}', config.ormix_target_arch.upper()))
 config.substitutions.append(('%{emulator}', config.ormix_emulator))
 config.substitutions.append(('%{target_cflags}', config.ormix_target_cflags))
 config.substitutions.append(('%{sysroot}', config.ormix_target_sysroot or '/'))
