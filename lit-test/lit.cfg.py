@@ -43,6 +43,9 @@ config.environment['ORMIX_TARGET_TRIPLE'] = config.ormix_target_triple
 config.environment['ORMIX_EMULATOR'] = config.ormix_emulator
 if config.ormix_emulator:
     config.available_features.add('emulated')
+# A CMake project configured by a test builds for the same target.
+config.substitutions.append(('%{cmake_target}', '-DCMAKE_TOOLCHAIN_FILE=%s' % config.ormix_toolchain
+                             if config.ormix_toolchain else ''))
 config.substitutions.append(('%{target}', config.ormix_target_arch))
 config.substitutions.append(('%{arch}', config.ormix_target_arch.upper()))
 config.substitutions.append(('%{emulator}', config.ormix_emulator))

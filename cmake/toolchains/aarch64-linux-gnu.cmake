@@ -21,10 +21,10 @@ if(ORMIX_TARGET_QEMU)
 endif()
 set(CMAKE_CROSSCOMPILING_EMULATOR ${ORMIX_TARGET_EMULATOR})
 
-find_program(ORMIX_TARGET_CLANG NAMES clang-14 HINTS /usr/lib/llvm-14/bin REQUIRED)
-find_program(ORMIX_TARGET_CLANGXX NAMES clang++-14 HINTS /usr/lib/llvm-14/bin REQUIRED)
-set(CMAKE_C_COMPILER ${ORMIX_TARGET_CLANG})
-set(CMAKE_CXX_COMPILER ${ORMIX_TARGET_CLANGXX})
+find_program(ORMIX_TARGET_CC NAMES clang-14 HINTS /usr/lib/llvm-14/bin REQUIRED)
+find_program(ORMIX_TARGET_CXX NAMES clang++-14 HINTS /usr/lib/llvm-14/bin REQUIRED)
+set(CMAKE_C_COMPILER ${ORMIX_TARGET_CC})
+set(CMAKE_CXX_COMPILER ${ORMIX_TARGET_CXX})
 set(CMAKE_C_COMPILER_TARGET ${ORMIX_TARGET_TRIPLE})
 set(CMAKE_CXX_COMPILER_TARGET ${ORMIX_TARGET_TRIPLE})
 set(CMAKE_ASM_COMPILER_TARGET ${ORMIX_TARGET_TRIPLE})
@@ -34,9 +34,13 @@ set(CMAKE_SHARED_LINKER_FLAGS_INIT -fuse-ld=lld)
 set(CMAKE_MODULE_LINKER_FLAGS_INIT -fuse-ld=lld)
 
 # Libraries and headers of the target come from its root only; programs
-# (cmake, python, the LLVM tools) from the host.
+# (cmake, python, the LLVM tools) from the host.  CMake packages from the
+# root first, then from the prefixes a project names (an install of this
+# library for the target, say).  pkg-config reads the target's own files:
+# Debian's multiarch arm64 packages (libdw-dev:arm64, ...) put them here.
 set(CMAKE_FIND_ROOT_PATH ${ORMIX_TARGET_SYSROOT})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
+set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig)
