@@ -93,7 +93,8 @@ config.substitutions.append(('%expect-exit', expect + ' --exit'))
 config.substitutions.append(('%expect-signal', expect + ' --signal'))
 config.substitutions.append(('%ormix_include', os.path.join(os.path.dirname(config.test_source_root), 'soc', 'runtime')))
 config.substitutions.append(('%ormix_build_root', config.ormix_build_root))
-config.substitutions.append(('%{ormix_clang}', '"%s"' % config.ormix_clang))
+# clang-14 for the target: a cross build's driver flags come with it.
+config.substitutions.append(('%{ormix_clang}', ('"%s" %s' % (config.ormix_clang, config.ormix_target_cflags)).strip()))
 config.substitutions.append(('%cmake', '"%s"' % config.ormix_cmake))
 # The trace reader and table dump, where this build has it.
 if config.ormix_trace:
