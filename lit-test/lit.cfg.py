@@ -46,6 +46,9 @@ if config.ormix_emulator:
 # A CMake project configured by a test builds for the same target.
 config.substitutions.append(('%{cmake_target}', '-DCMAKE_TOOLCHAIN_FILE=%s' % config.ormix_toolchain
                              if config.ormix_toolchain else ''))
+# g++ for the target: the host's, or Debian's cross compiler.
+config.substitutions.append(('%{gxx}', '%s-g++' % config.ormix_target_triple
+                             if config.ormix_target_triple else 'g++'))
 config.substitutions.append(('%{target}', config.ormix_target_arch))
 config.substitutions.append(('%{arch}', config.ormix_target_arch.upper()))
 config.substitutions.append(('%{emulator}', config.ormix_emulator))

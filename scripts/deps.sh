@@ -36,6 +36,7 @@ ORMIX_DEPS_AARCH64=(
   "/usr/lib/gcc-cross/aarch64-linux-gnu/12/libstdc++.so libstdc++-12-dev-arm64-cross"
   "qemu-aarch64-static qemu-user-static"
   "gdb-multiarch gdb-multiarch"
+  "aarch64-linux-gnu-g++ g++-aarch64-linux-gnu"
   "/usr/src/googletest/CMakeLists.txt googletest"
 )
 ORMIX_DEPS_BENCH=("/usr/include/benchmark/benchmark.h libbenchmark-dev")
