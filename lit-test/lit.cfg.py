@@ -113,3 +113,7 @@ if config.ormix_libunwind:
     gdb += ' -iex "set environment LD_PRELOAD %s"' % config.ormix_libunwind
 config.substitutions.append(('%gdb', gdb))
 config.substitutions.append(('%{ormix_libdir}', config.ormix_libdir))
+# A cross build's program under gdb-multiarch, through qemu's gdb stub.
+config.substitutions.append(('%{gdb_remote}', '"%s" "%s" "%s" "%s"' % (
+    config.ormix_python, os.path.join(tools, 'gdb-remote.py'),
+    config.ormix_target_sysroot, config.ormix_libdir)))
