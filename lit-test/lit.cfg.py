@@ -104,6 +104,10 @@ if config.ormix_trace:
     config.available_features.add('ormix-trace')
     config.substitutions.append(('%ormix-trace', '"%s"' % config.ormix_trace))
 config.substitutions.append(('%ormix_lib', os.path.join(config.ormix_libdir, 'libormix_support.so')))
+# The host's ormix-trace reading the programs of a cross build (lsda, check).
+if config.ormix_host_trace:
+    config.available_features.add('ormix-trace-tables')
+    config.substitutions.append(('%{host_trace}', '"%s"' % config.ormix_host_trace))
 # gdb with no init files, in batch mode, off the network; the tests name
 # the rest (the auto-load safe-path for the library's directory,
 # %{ormix_libdir}).  gdb runs plainly in every mode, valgrind's included;
