@@ -27,6 +27,10 @@
 ; default cutoff; at -O0, where llc gives every successor of the invoke half
 ; the weight, the mode's count threshold does; the block after the invoke
 ; goes with them.
+;
+; LLVM 14 builds neither layout right for aarch64 (tools/matrix says why),
+; so the test is the x86-64 run's.
+; UNSUPPORTED: aarch64
 ; RUN: %matrix --modes=split-layouts --link-flags=-rdynamic --asm={LAYOUT},{RELOC} %s \
 ; RUN:   --run= --exit=0 --stdout=OUT --stderr=ERR \
 ; RUN:   --run=plain --exit=0 --stdout=OUT-PLAIN --stderr=ERR-PLAIN \
