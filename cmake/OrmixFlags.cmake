@@ -9,14 +9,21 @@
 set(ORMIX_WARNINGS -Wall -Wextra -Werror=format)
 
 # Stack canaries, checked libc calls, indirect-branch landing marks
-# (endbr64), read-only relocations bound at load, and a stack that cannot be
+# (endbr64 on x86-64, bti c on aarch64, with return addresses signed by PAC
+# there), read-only relocations bound at load, and a stack that cannot be
 # executed.  _FORTIFY_SOURCE needs the optimiser, so it is left out of the
 # build types that do not optimise; -U first, for a compiler that defines it
 # by default.
 set(ORMIX_OPTIMISED_CONFIGS Release RelWithDebInfo MinSizeRel)
 string(JOIN "," ORMIX_OPTIMISED_CONFIGS_GENEX ${ORMIX_OPTIMISED_CONFIGS})
+# The target's own control-flow protection: -fcf-protection is x86's only.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+  set(ORMIX_CONTROL_FLOW_FLAGS -mbranch-protection=standard)
+else()
+  set(ORMIX_CONTROL_FLOW_FLAGS -fcf-protection=full)
+endif()
 set(ORMIX_HARDENING_COMPILE_FLAGS
-    -fstack-protector-strong -fcf-protection=full
+    -fstack-protector-strong ${ORMIX_CONTROL_FLOW_FLAGS}
     "$<$<CONFIG:${ORMIX_OPTIMISED_CONFIGS_GENEX}>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
 set(ORMIX_HARDENING_LINK_FLAGS -Wl,-z,relro,-z,now -Wl,-z,noexecstack)
 

@@ -32,6 +32,28 @@ config.environment['ORMIX_LIBDIR'] = config.ormix_libdir
 config.environment['ORMIX_PRELUDE'] = os.path.join(config.test_source_root, 'Inputs', 'prelude.ll')
 # Trace and report lines are compared byte for byte.
 config.environment['LC_ALL'] = 'C'
+# The target the programs are built for, a lit feature (x86_64, aarch64):
+# a test that cannot apply to a target says so with UNSUPPORTED and why.  A
+# cross build's programs get the target's driver flags (tools/ormixcc) and
+# run through its emulator (tools/expect.py), named explicitly: a machine
+# need not have binfmt handlers; `emulated` marks such a run.
+config.available_features.add(config.ormix_target_arch)
+config.environment['ORMIX_TARGET_CFLAGS'] = config.ormix_target_cflags
+config.environment['ORMIX_TARGET_TRIPLE'] = config.ormix_target_triple
+config.environment['ORMIX_EMULATOR'] = config.ormix_emulator
+if config.ormix_emulator:
+    config.available_features.add('emulated')
+# A CMake project configured by a test builds for the same target.
+config.substitutions.append(('%{cmake_target}', '-DCMAKE_TOOLCHAIN_FILE=%s' % config.ormix_toolchain
+                             if config.ormix_toolchain else ''))
+# g++ for the target: the host's, or Debian's cross compiler.
+config.substitutions.append(('%{gxx}', '%s-g++' % config.ormix_target_triple
+                             if config.ormix_target_triple else 'g++'))
+config.substitutions.append(('%{target}', config.ormix_target_arch))
+config.substitutions.append(('%{arch}', config.ormix_target_arch.upper()))
+config.substitutions.append(('%{emulator}', config.ormix_emulator))
+config.substitutions.append(('%{target_cflags}', config.ormix_target_cflags))
+config.substitutions.append(('%{sysroot}', config.ormix_target_sysroot or '/'))
 
 expect = '"%s" "%s"' % (config.ormix_python, os.path.join(tools, 'expect.py'))
 if config.ormix_valgrind:
@@ -74,7 +96,8 @@ config.substitutions.append(('%expect-exit', expect + ' --exit'))
 config.substitutions.append(('%expect-signal', expect + ' --signal'))
 config.substitutions.append(('%ormix_include', os.path.join(os.path.dirname(config.test_source_root), 'soc', 'runtime')))
 config.substitutions.append(('%ormix_build_root', config.ormix_build_root))
-config.substitutions.append(('%{ormix_clang}', '"%s"' % config.ormix_clang))
+# clang-14 for the target: a cross build's driver flags come with it.
+config.substitutions.append(('%{ormix_clang}', ('"%s" %s' % (config.ormix_clang, config.ormix_target_cflags)).strip()))
 config.substitutions.append(('%cmake', '"%s"' % config.ormix_cmake))
 # The trace reader and table dump, where this build has it.
 if config.ormix_trace:
@@ -97,6 +120,10 @@ if config.ormix_verify_plugin:
         config.ormix_clang, os.path.join(config.test_source_root, 'Inputs', 'prelude.ll'))))
 config.substitutions.append(('%tool-exit', '"%s" "%s" --exit' % (config.ormix_python, os.path.join(tools, 'expect.py'))))
 config.substitutions.append(('%ormix_lib', os.path.join(config.ormix_libdir, 'libormix_support.so')))
+# The host's ormix-trace reading the programs of a cross build (lsda, check).
+if config.ormix_host_trace:
+    config.available_features.add('ormix-trace-tables')
+    config.substitutions.append(('%{host_trace}', '"%s"' % config.ormix_host_trace))
 # gdb with no init files, in batch mode, off the network; the tests name
 # the rest (the auto-load safe-path for the library's directory,
 # %{ormix_libdir}).  gdb runs plainly in every mode, valgrind's included;
@@ -106,3 +133,7 @@ if config.ormix_libunwind:
     gdb += ' -iex "set environment LD_PRELOAD %s"' % config.ormix_libunwind
 config.substitutions.append(('%gdb', gdb))
 config.substitutions.append(('%{ormix_libdir}', config.ormix_libdir))
+# A cross build's program under gdb-multiarch, through qemu's gdb stub.
+config.substitutions.append(('%{gdb_remote}', '"%s" "%s" "%s" "%s"' % (
+    config.ormix_python, os.path.join(tools, 'gdb-remote.py'),
+    config.ormix_target_sysroot, config.ormix_libdir)))

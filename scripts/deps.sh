@@ -27,6 +27,20 @@ ORMIX_DEPS_TEST=(
 )
 ORMIX_DEPS_VALGRIND=("valgrind valgrind")
 ORMIX_DEPS_LIBUNWIND=("/usr/lib/llvm-14/lib/libunwind.so.1 libunwind-14")
+# Cross-building for aarch64 and running its programs under qemu-user
+# (scripts/test --aarch64): the target's libc, libgcc_s and libstdc++ (for
+# GoogleTest, built from its sources), and gdb for the target.
+ORMIX_DEPS_AARCH64=(
+  "/usr/aarch64-linux-gnu/lib/libc.so.6 libc6-dev-arm64-cross"
+  "/usr/aarch64-linux-gnu/lib/crti.o libc6-dev-arm64-cross"
+  "/usr/lib/gcc-cross/aarch64-linux-gnu/12/crtbeginS.o libgcc-12-dev-arm64-cross"
+  "/usr/aarch64-linux-gnu/lib/libgcc_s.so.1 libgcc-s1-arm64-cross"
+  "/usr/lib/gcc-cross/aarch64-linux-gnu/12/libstdc++.so libstdc++-12-dev-arm64-cross"
+  "qemu-aarch64-static qemu-user-static"
+  "gdb-multiarch gdb-multiarch"
+  "aarch64-linux-gnu-g++ g++-aarch64-linux-gnu"
+  "/usr/src/googletest/CMakeLists.txt googletest"
+)
 ORMIX_DEPS_BENCH=("/usr/include/benchmark/benchmark.h libbenchmark-dev")
 
 ormix_have() {

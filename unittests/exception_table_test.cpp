@@ -20,6 +20,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ormix {
@@ -215,6 +216,21 @@ const std::string kFound = line("matching action found");
 void withoutCoreDump() {
   const rlimit none = {0, 0};
   setrlimit(RLIMIT_CORE, &none);
+}
+
+// What a child that aborts writes on stderr: exactly `text`.  Under
+// qemu-user (the aarch64 bench on an x86-64 host) the emulator adds its own
+// line about the signal after it, which the library never writes.
+struct AbortOutput : testing::MatcherInterface<const std::string &> {
+  explicit AbortOutput(std::string text) : text(std::move(text)) {}
+  bool MatchAndExplain(const std::string &out, testing::MatchResultListener *) const override {
+    return out == text || out == text + "qemu: uncaught target signal 6 (Aborted) - core dumped\n";
+  }
+  void DescribeTo(std::ostream *os) const override { *os << "is \"" << text << "\""; }
+  std::string text;
+};
+testing::Matcher<const std::string &> abortOutput(const std::string &text) {
+  return testing::MakeMatcher(new AbortOutput(text));
 }
 
 // --- Call-site table ---------------------------------------------------------
@@ -512,7 +528,7 @@ TEST(UnsupportedEncodingDeathTest, AbortsWithoutALineWhereTheValueIsRead) {
           withoutCoreDump();
           ormix::scanExceptionTable(c.lsda.data(), 0x8, id(kTypeA));
         },
-        testing::KilledBySignal(SIGABRT), testing::Matcher<const std::string &>(c.trace));
+        testing::KilledBySignal(SIGABRT), abortOutput(c.trace));
   }
 }
 
@@ -599,8 +615,13 @@ TEST(ActionChain, NullEntryCatchesEverything) {
 // classInfo would be a catch-all if it were read), the chain goes on.
 // Absolute 4-byte entries, so the type name lives below 4 GiB.
 TEST(ActionChain, CleanupMarkerReadsNoTypeEntry) {
+#ifdef MAP_32BIT
   void *low = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT,
                    -1, 0);
+#else // x86's flag only: elsewhere a hint below 4 GiB, checked below
+  void *low = mmap(reinterpret_cast<void *>(uintptr_t{0x40000000}), 4096, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+#endif
   ASSERT_NE(low, MAP_FAILED);
   ASSERT_LE(id(low), UINT32_MAX);
   char *const lowType = static_cast<char *>(low);
@@ -689,7 +710,7 @@ TEST(ActionChainDeathTest, NegativeFilterIsFatal) {
         withoutCoreDump();
         ormix::scanExceptionTable(lsda.data(), 0x8, id(kTypeB));
       },
-      testing::KilledBySignal(SIGABRT), testing::Matcher<const std::string &>(expected));
+      testing::KilledBySignal(SIGABRT), abortOutput(expected));
 }
 
 // A chain that runs into a loop it did not start in: A -> B -> C -> B.  The
@@ -729,7 +750,7 @@ TEST(ActionChainDeathTest, ChainComingBackIsFatal) {
         withoutCoreDump();
         ormix::scanExceptionTable(lsda.data(), 0x8, id(kTypeA));
       },
-      testing::KilledBySignal(SIGABRT), testing::Matcher<const std::string &>(expected));
+      testing::KilledBySignal(SIGABRT), abortOutput(expected));
 }
 
 // --- The readers with bounds, as the tools use them ---------------------------

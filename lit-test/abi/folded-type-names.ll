@@ -27,7 +27,7 @@
 ; RUN: FileCheck %s --check-prefixes=WALK,WALK-FOLDED --match-full-lines < %t.folded.err
 ; WALK:             __ormix_personality: actionEntry={{0x[0-9a-f]+}}
 ; WALK-NEXT:        __ormix_personality: typeInfoOffset={{.*}}
-; WALK-NEXT:        __ormix_personality: encodingSize=4 typeInfoPtrPtr={{0x[0-9a-f]+}} typeInfoPtr={{0x[0-9a-f]+}}
+; WALK-NEXT:        __ormix_personality: encodingSize={{4|8}} typeInfoPtrPtr={{0x[0-9a-f]+}} typeInfoPtr={{0x[0-9a-f]+}}
 ; WALK-NEXT:        __ormix_personality: typeInfo=Error
 ; WALK-APART-NEXT:  __ormix_personality: typeInfoOffset={{.*}}
 ; WALK-FOLDED-NEXT: __ormix_personality: matching action found

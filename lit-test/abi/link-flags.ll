@@ -36,7 +36,7 @@
 ;
 ; A static program cannot be linked: the library is a shared object only.
 ; RUN: not %ormixcc %s -o %t.static -static 2>&1 | FileCheck %s --check-prefix=STATIC
-; STATIC: cannot find -lormix_support
+; STATIC: {{cannot find|unable to find library}} -lormix_support
 
 @ValueError = private unnamed_addr constant [11 x i8] c"ValueError\00"
 @msg = private unnamed_addr constant [7 x i8] c"failed\00"

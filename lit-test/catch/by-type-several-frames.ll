@@ -11,7 +11,7 @@
 ; encoding, and at -O1, -O3, -Os and -Oz in the default one (4 or 8 bytes
 ; an entry).
 
-; RUN: %matrix --modes=code-models,opt-levels --exit=0 --stdout=OUT --stderr=ERR %s
+; RUN: %matrix --modes=code-models,opt-levels --link-flags=%S/Inputs/no-table.%{target}.s --exit=0 --stdout=OUT --stderr=ERR %s
 
 @ValueError = private unnamed_addr constant [11 x i8] c"ValueError\00"
 @Msg = private unnamed_addr constant [9 x i8] c"bad data\00"
@@ -26,26 +26,8 @@ define void @thrower() noinline {
   unreachable
 }
 
-; Unwind information names the personality, but there is no LSDA.
-module asm ".text"
-module asm ".globl no_table"
-module asm ".type no_table,@function"
-module asm "no_table:"
-module asm ".cfi_startproc"
-module asm ".cfi_personality 0x9b, no_table.personality"
-module asm "pushq %rax"
-module asm ".cfi_adjust_cfa_offset 8"
-module asm "call thrower"
-module asm "popq %rax"
-module asm ".cfi_adjust_cfa_offset -8"
-module asm "ret"
-module asm ".cfi_endproc"
-module asm ".size no_table, .-no_table"
-module asm ".section .data.rel.ro,\22aw\22"
-module asm ".p2align 3"
-module asm "no_table.personality:"
-module asm ".quad __ormix_personality"
-module asm ".text"
+; Unwind information names the personality, but there is no LSDA: written
+; by hand for each target (Inputs/no-table.TARGET.s).
 declare void @no_table()
 
 define void @no_pads() noinline personality i8* bitcast (i32 (...)* @__ormix_personality to i8*) {

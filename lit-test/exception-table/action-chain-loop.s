@@ -16,6 +16,8 @@
 #              steps would take ten.
 # The exception is a ValueError, which no clause names.
 #
+# x86-64 code; the aarch64 counterpart is action-chain-loop.aarch64.s.
+# REQUIRES: x86_64
 # RUN: %matrix --modes=O0 --flags='-I %S/Inputs' --signal=SIGABRT --empty-stdout %s \
 # RUN:   --run= --stderr=ERR,SELF --run=ring --stderr=ERR,RING --run='ring four' --stderr=ERR,RING4
 

@@ -17,6 +17,8 @@
 # Type table, growing down from classInfo (lsda+0x20):
 #   entry 3 ValueError, entry 2 IndexError, entry 1 KeyError.
 #
+# x86-64 code; the aarch64 counterpart is action-chain.aarch64.s.
+# REQUIRES: x86_64
 # RUN: %ormixcc %s -o %t -I %S/Inputs
 # RUN: %expect-exit 0 %t 2> %t.err | FileCheck %s --check-prefix=OUT --match-full-lines
 # RUN: FileCheck %s --check-prefix=ERR --match-full-lines < %t.err

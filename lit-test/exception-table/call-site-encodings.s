@@ -18,6 +18,8 @@
 # its values have the top bit of a udata2 / udata4 field set (zero-extended,
 # not sign-extended) or need more than 32 bits (all 8 sdata8 bytes are read).
 #
+# x86-64 code; the aarch64 counterpart is call-site-encodings.aarch64.s.
+# REQUIRES: x86_64
 # RUN: %ormixcc %s -o %t -I %S/Inputs -no-pie
 # RUN: %expect-exit 0 %t 2> %t.err | FileCheck %s --check-prefix=OUT --match-full-lines
 # RUN: FileCheck %s --check-prefix=ERR --match-full-lines < %t.err

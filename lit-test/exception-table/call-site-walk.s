@@ -15,6 +15,8 @@
 #                  [+0xc, +0xd) -> +0x10 starts at the pc and ends at the
 #                  return address, and takes it.
 #
+# x86-64 code; the aarch64 counterpart is call-site-walk.aarch64.s.
+# REQUIRES: x86_64
 # RUN: %ormixcc %s -o %t -I %S/Inputs
 # RUN: %expect-exit 0 %t 2> %t.err | FileCheck %s --check-prefix=OUT --match-full-lines
 # RUN: FileCheck %s --check-prefix=ERR --match-full-lines < %t.err

@@ -6,6 +6,8 @@
 # catch-all clause as a null entry in it; an action record with a positive
 # filter never comes without one.
 #
+# x86-64 code; the aarch64 counterpart is no-type-table.aarch64.s.
+# REQUIRES: x86_64
 # RUN: %ormixcc %s -o %t -I %S/Inputs
 # RUN: %expect-exit 0 %t 2> %t.err | FileCheck %s --check-prefix=OUT --match-full-lines
 # RUN: FileCheck %s --check-prefix=ERR --match-full-lines < %t.err

@@ -15,6 +15,8 @@
 # and neither are the second fragment's header and records.  main, called
 # around it, catches the exception.
 #
+# x86-64 code; the aarch64 counterpart is split-table.aarch64.s.
+# REQUIRES: x86_64
 # RUN: %ormixcc %s -o %t -I %S/Inputs
 # RUN: %expect-exit 0 %t 2> %t.err | FileCheck %s --check-prefix=OUT --match-full-lines
 # RUN: FileCheck %s --check-prefix=ERR --match-full-lines < %t.err

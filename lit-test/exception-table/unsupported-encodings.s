@@ -15,6 +15,8 @@
 # pointer, call sites are uleb128 or fixed width without a base, type entries
 # are fixed width.
 #
+# x86-64 code; the aarch64 counterpart is unsupported-encodings.aarch64.s.
+# REQUIRES: x86_64
 # RUN: %matrix --modes=O0 --flags='-I %S/Inputs' --signal=SIGABRT --empty-stdout %s \
 # RUN:   --run= --stderr=LPSTART --run=call-site --stderr=CALLSITE --run='type table' --stderr=TTYPE
 

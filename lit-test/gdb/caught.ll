@@ -8,6 +8,9 @@
 ; breakpoints: the second raise then runs through.  A core file written in
 ; the handler shows the same exception; once the program has exited there is
 ; none to show, and no catch to turn off.
+; gdb starts the program itself, which it cannot for another machine's
+; program; under emulation it attaches through qemu's stub (gdb/remote.ll).
+; UNSUPPORTED: emulated
 ; RUN: %ormixcc %s -o %t
 ; RUN: %gdb -iex "add-auto-load-safe-path %{ormix_libdir}" \
 ; RUN:   -ex "break main" -ex "run > %t.out 2> %t.err" -ex "ormix exception" \

@@ -12,6 +12,9 @@
 ; section holds the same script, and gdb runs it once.
 ;
 ; Each program finds its copy of the library first through its rpath.
+; gdb starts the program itself, which it cannot for another machine's
+; program; under emulation it attaches through qemu's stub (gdb/remote.ll).
+; UNSUPPORTED: emulated
 ; RUN: rm -rf %t.strip %t.split && mkdir %t.strip %t.split
 ; RUN: llvm-strip --strip-all --keep-section=.debug_gdb_scripts %ormix_lib -o %t.strip/libormix_support.so.0
 ; RUN: llvm-objcopy --only-keep-debug %ormix_lib %t.split/libormix_support.so.0.debug

@@ -10,6 +10,9 @@
 ; The library's gdb script runs only from under the auto-load safe-path.
 ; In the libunwind mode the program runs on LLVM's libunwind (the %gdb
 ; substitution passes it on), the same in gdb as elsewhere.
+; gdb starts the program itself, which it cannot for another machine's
+; program; under emulation it attaches through qemu's stub (gdb/remote.ll).
+; UNSUPPORTED: emulated
 ; RUN: %ormixcc %s -o %t.dyn -rdynamic
 ; RUN: %ormixcc %s -o %t.plain
 ; RUN: %gdb -iex "add-auto-load-safe-path %{ormix_libdir}" -ex "set breakpoint pending on" \

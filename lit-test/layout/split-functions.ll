@@ -27,6 +27,10 @@
 ; default cutoff; at -O0, where llc gives every successor of the invoke half
 ; the weight, the mode's count threshold does; the block after the invoke
 ; goes with them.
+;
+; LLVM 14 builds neither layout right for aarch64 (tools/matrix says why),
+; so the test is the x86-64 run's.
+; UNSUPPORTED: aarch64
 ; RUN: %matrix --modes=split-layouts --link-flags=-rdynamic --asm={LAYOUT},{RELOC} %s \
 ; RUN:   --run= --exit=0 --stdout=OUT --stderr=ERR \
 ; RUN:   --run=plain --exit=0 --stdout=OUT-PLAIN --stderr=ERR-PLAIN \
@@ -150,39 +154,39 @@ pass:
 ; its own, starts the fragment PAD that every header's lpStart names.
 ; BBS-LABEL: relay:
 ; BBS:       .cfi_lsda {{[0-9]+}}, .Lexception[[#]]
-; BBS:       callq thrower
-; BBS:       callq thrower
+; BBS:       {{callq|bl}} thrower
+; BBS:       {{callq|bl}} thrower
 ; BBS:       .cfi_endproc
 ; BBS:       .section .text.{{(hot.)?}}relay,"ax",@progbits,unique,[[#]]
-; BBS:       [[PAD:relay.__part.[0-9]+]]: # %lpad
+; BBS:       [[PAD:relay.__part.[0-9]+]]: {{#|//}} %lpad
 ; BBS-NEXT:  .cfi_startproc
 ; BBS:       .cfi_lsda {{[0-9]+}}, .Lexception[[#]]
 ; BBS:       .cfi_endproc
 ; MFS-LABEL: relay:
 ; MFS:       .cfi_lsda {{[0-9]+}}, .Lexception[[#]]
-; MFS:       callq thrower
-; MFS:       callq thrower
+; MFS:       {{callq|bl}} thrower
+; MFS:       {{callq|bl}} thrower
 ; MFS:       .cfi_endproc
 ; MFS:       .section .text.split.relay,"ax",@progbits
-; MFS-NEXT:  [[PAD:relay.cold]]: # %{{ok|report}}
+; MFS-NEXT:  [[PAD:relay.cold]]: {{#|//}} %{{ok|report}}
 ; MFS-NEXT:  .cfi_startproc
 ; MFS:       .cfi_lsda {{[0-9]+}}, .Lexception[[#]]
 ; MFS-NOT:   .section
-; MFS:       # %lpad
+; MFS:       {{#|//}} %lpad
 ; MFS:       .cfi_endproc
 ; The headers: an lpStart in each, pcrel (0x10) or absolute (0x00).
 ; PCREL:      .section .gcc_except_table
-; PCREL:      .byte 16 # @LPStart Encoding = pcrel
+; PCREL:      .byte 16 {{#|//}} @LPStart Encoding = pcrel
 ; PCREL-NEXT: [[REF:.Ltmp[0-9]+]]:
-; PCREL-NEXT: .quad [[PAD]]-[[REF]]
-; PCREL:      .byte 16 # @LPStart Encoding = pcrel
+; PCREL-NEXT: {{.quad|.xword}} [[PAD]]-[[REF]]
+; PCREL:      .byte 16 {{#|//}} @LPStart Encoding = pcrel
 ; PCREL-NEXT: [[REF:.Ltmp[0-9]+]]:
-; PCREL-NEXT: .quad [[PAD]]-[[REF]]
+; PCREL-NEXT: {{.quad|.xword}} [[PAD]]-[[REF]]
 ; ABS:        .section .gcc_except_table
-; ABS:        .byte 0 # @LPStart Encoding = absptr
-; ABS-NEXT:   .quad [[PAD]]
-; ABS:        .byte 0 # @LPStart Encoding = absptr
-; ABS-NEXT:   .quad [[PAD]]
+; ABS:        .byte 0 {{#|//}} @LPStart Encoding = absptr
+; ABS-NEXT:   {{.quad|.xword}} [[PAD]]
+; ABS:        .byte 0 {{#|//}} @LPStart Encoding = absptr
+; ABS-NEXT:   {{.quad|.xword}} [[PAD]]
 
 ; ---- the cleanup, then the catch by type ----
 ; OUT:      relay: cleanup
@@ -210,7 +214,7 @@ pass:
 ; ERR-NEXT: __ormix_personality: => call site matches pc
 ; ERR-NEXT: __ormix_personality: actionEntry={{0x[0-9a-f]+}}
 ; ERR-NEXT: __ormix_personality: typeInfoOffset=0x1 actionOffset=(nil)
-; ERR-NEXT: __ormix_personality: encodingSize=4 typeInfoPtrPtr=[[CI]] typeInfoPtr={{0x[0-9a-f]+}}
+; ERR-NEXT: __ormix_personality: encodingSize=[[#SIZE]] typeInfoPtrPtr=[[CI]] typeInfoPtr={{0x[0-9a-f]+}}
 ; ERR-NEXT: __ormix_personality: typeInfo=ValueError
 ; ERR-NEXT: __ormix_personality: matching action found
 ; ERR-NEXT: __ormix_personality: => handler found
@@ -241,7 +245,7 @@ pass:
 ; ERR-NEXT: __ormix_personality: => call site matches pc
 ; ERR-NEXT: __ormix_personality: actionEntry={{0x[0-9a-f]+}}
 ; ERR-NEXT: __ormix_personality: typeInfoOffset=0x1 actionOffset=(nil)
-; ERR-NEXT: __ormix_personality: encodingSize=4 typeInfoPtrPtr=[[CI]] typeInfoPtr={{0x[0-9a-f]+}}
+; ERR-NEXT: __ormix_personality: encodingSize=[[#SIZE]] typeInfoPtrPtr=[[CI]] typeInfoPtr={{0x[0-9a-f]+}}
 ; ERR-NEXT: __ormix_personality: typeInfo=ValueError
 ; ERR-NEXT: __ormix_personality: matching action found
 ; ERR-NEXT: __ormix_personality: => jumping to landing pad
@@ -271,7 +275,7 @@ pass:
 ; ERR-PLAIN-NEXT: __ormix_personality: => call site matches pc
 ; ERR-PLAIN-NEXT: __ormix_personality: actionEntry={{0x[0-9a-f]+}}
 ; ERR-PLAIN-NEXT: __ormix_personality: typeInfoOffset=0x1 actionOffset=(nil)
-; ERR-PLAIN-NEXT: __ormix_personality: encodingSize=4 typeInfoPtrPtr=[[CI]] typeInfoPtr={{0x[0-9a-f]+}}
+; ERR-PLAIN-NEXT: __ormix_personality: encodingSize=[[#SIZE]] typeInfoPtrPtr=[[CI]] typeInfoPtr={{0x[0-9a-f]+}}
 ; ERR-PLAIN-NEXT: __ormix_personality: typeInfo=ValueError
 ; ERR-PLAIN-NEXT: __ormix_personality: matching action found
 ; ERR-PLAIN-NEXT: __ormix_personality: => handler found
@@ -290,7 +294,7 @@ pass:
 ; ERR-PLAIN-NEXT: __ormix_personality: => call site matches pc
 ; ERR-PLAIN-NEXT: __ormix_personality: actionEntry={{0x[0-9a-f]+}}
 ; ERR-PLAIN-NEXT: __ormix_personality: typeInfoOffset=0x1 actionOffset=(nil)
-; ERR-PLAIN-NEXT: __ormix_personality: encodingSize=4 typeInfoPtrPtr=[[CI]] typeInfoPtr={{0x[0-9a-f]+}}
+; ERR-PLAIN-NEXT: __ormix_personality: encodingSize=[[#SIZE]] typeInfoPtrPtr=[[CI]] typeInfoPtr={{0x[0-9a-f]+}}
 ; ERR-PLAIN-NEXT: __ormix_personality: typeInfo=ValueError
 ; ERR-PLAIN-NEXT: __ormix_personality: matching action found
 ; ERR-PLAIN-NEXT: __ormix_personality: => jumping to landing pad
@@ -318,7 +322,7 @@ pass:
 ; UNCAUGHT-NEXT: __ormix_personality: => call site matches pc
 ; UNCAUGHT-NEXT: __ormix_personality: actionEntry={{0x[0-9a-f]+}}
 ; UNCAUGHT-NEXT: __ormix_personality: typeInfoOffset=0x1 actionOffset=(nil)
-; UNCAUGHT-NEXT: __ormix_personality: encodingSize=4 typeInfoPtrPtr=[[CI]] typeInfoPtr={{0x[0-9a-f]+}}
+; UNCAUGHT-NEXT: __ormix_personality: encodingSize=[[#SIZE]] typeInfoPtrPtr=[[CI]] typeInfoPtr={{0x[0-9a-f]+}}
 ; UNCAUGHT-NEXT: __ormix_personality: typeInfo=ValueError
 ; UNCAUGHT-NEXT: __ormix_personality: => handler not found
 ; Forced unwinding: __ormix_raise, ormix_throw, thrower, then relay, whose
@@ -364,7 +368,7 @@ pass:
 ; UNCAUGHT-NEXT: __ormix_personality: => call site matches pc
 ; UNCAUGHT-NEXT: __ormix_personality: actionEntry={{0x[0-9a-f]+}}
 ; UNCAUGHT-NEXT: __ormix_personality: typeInfoOffset=0x1 actionOffset=(nil)
-; UNCAUGHT-NEXT: __ormix_personality: encodingSize=4 typeInfoPtrPtr=[[CI]] typeInfoPtr={{0x[0-9a-f]+}}
+; UNCAUGHT-NEXT: __ormix_personality: encodingSize=[[#SIZE]] typeInfoPtrPtr=[[CI]] typeInfoPtr={{0x[0-9a-f]+}}
 ; UNCAUGHT-NEXT: __ormix_personality: typeInfo=ValueError
 ; UNCAUGHT-NEXT: __ormix_personality: => jumping to landing pad
 ; UNCAUGHT-NEXT: __ormix_reraise: ===> resume

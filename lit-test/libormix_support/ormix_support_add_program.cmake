@@ -44,9 +44,14 @@ function(ormix_support_add_program name)
     set(object ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${name}.dir/${object}.o)
     get_filename_component(folder ${object} DIRECTORY)
     file(MAKE_DIRECTORY ${folder})
-    # PIE objects link into any executable, PIE or not.
+    # PIE objects link into any executable, PIE or not.  A cross build's
+    # objects are for its target (the toolchain file's compiler target).
+    set(target)
+    if(CMAKE_C_COMPILER_TARGET)
+      set(target --target=${CMAKE_C_COMPILER_TARGET} -Wno-override-module)
+    endif()
     add_custom_command(OUTPUT ${object}
-        COMMAND ${ORMIX_SUPPORT_CLANG} -c -fPIE ${arg_COMPILE_OPTIONS} ${path} -o ${object}
+        COMMAND ${ORMIX_SUPPORT_CLANG} -c -fPIE ${arg_COMPILE_OPTIONS} ${path} -o ${object} ${target}
         DEPENDS ${path}
         COMMENT "Compiling ${source} (LLVM IR) for ${name}"
         VERBATIM)

@@ -8,7 +8,7 @@
 ; writes its line and aborts (SIGABRT; reading whatever else lay there could
 ; crash it).  Nothing reaches the report.  C++ frames from g++ and from
 ; clang, each run on libgcc_s and on LLVM's libunwind, in every run.
-; RUN: g++ -c -O2 %S/Inputs/cxx_frames.cpp -o %t.gxx.o
+; RUN: %{gxx} -c -O2 %S/Inputs/cxx_frames.cpp -o %t.gxx.o
 ; RUN: %{ormix_clang} -c -O2 %S/Inputs/cxx_frames.cpp -o %t.clang.o
 ; RUN: %matrix --modes=O0 --unwinders=both --link-flags='%t.gxx.o -lstdc++' --out=%t.gxx \
 ; RUN:   --signal=SIGABRT --empty-stdout --stderr=CHECK %s --run= --run=noexcept \

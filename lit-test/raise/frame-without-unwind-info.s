@@ -15,7 +15,9 @@
 # _UA_END_OF_STACK and its ip, but no region start of its own (libgcc_s
 # would leave raise_payload's there), so the trace and the report give it as
 # (nil) plus the ip.  LLVM's libunwind does the same: the program runs on
-# both unwinders in every run.
+# both unwinders in every run.  The program is x86-64 code; its aarch64
+# counterpart is frame-without-unwind-info.aarch64.s.
+# REQUIRES: x86_64
 #
 # RUN: %matrix --modes=O0 --unwinders=both --flags='-I %S/../exception-table/Inputs' --link-flags=-rdynamic \
 # RUN:   --exit=1 --output=CHECK %s

@@ -8,8 +8,15 @@
 ; the search and fails the cleanup phase that follows, so
 ; _Unwind_RaiseException returns _URC_FATAL_PHASE2_ERROR: any code but end
 ; of stack is fatal there, with the same line.
+;
+; On aarch64 libgcc_s's reason code is not the one the unwinder meant (the
+; README, "The uncaught path on aarch64"), so the raise decides from what the
+; library saw: no frame of its own answered "handler found" in the first and
+; third runs (the failing personality is not the library's), so it unwinds
+; by force, and the same personality then fails that: the forced unwinding's
+; fatal line.  The failure is fatal on both targets.
 ; RUN: %matrix --modes=O0 --signal=SIGABRT --empty-stdout %s \
-; RUN:   --run= --stderr=PHASE1 --run=forced --stderr=PHASE2 --run=handler --stderr=PHASE1
+; RUN:   --run= --stderr=SEARCH-%{arch} --run=forced --stderr=PHASE2 --run=handler --stderr=SEARCH-%{arch}
 
 @Type = private unnamed_addr constant [10 x i8] c"LostError\00"
 @Msg = private unnamed_addr constant [8 x i8] c"nowhere\00"
@@ -61,9 +68,19 @@ run:
   ret i32 0
 }
 
-; PHASE1:      __ormix_raise: ===> raise (name=LostError, msg=nowhere, params=[0,0,0])
-; PHASE1-NEXT: __ormix_raise fatal: (result == _URC_END_OF_STACK) && "Unexpected error during unwinding"
-; PHASE1-EMPTY:
+; SEARCH-X86_64:      __ormix_raise: ===> raise (name=LostError, msg=nowhere, params=[0,0,0])
+; SEARCH-X86_64-NEXT: __ormix_raise fatal: (result == _URC_END_OF_STACK) && "Unexpected error during unwinding"
+; SEARCH-X86_64-EMPTY:
+
+; SEARCH-AARCH64:      __ormix_raise: ===> raise (name=LostError, msg=nowhere, params=[0,0,0])
+; SEARCH-AARCH64-NEXT: __ormix_uncaught_exception: ===> uncaught (pc={{0x[0-9a-f]+}}+{{0x[0-9a-f]+}})
+; SEARCH-AARCH64-NEXT: __ormix_uncaught_exception: continue
+; SEARCH-AARCH64-NEXT: __ormix_uncaught_exception: ===> uncaught (pc={{0x[0-9a-f]+}}+{{0x[0-9a-f]+}})
+; SEARCH-AARCH64-NEXT: __ormix_uncaught_exception: continue
+; SEARCH-AARCH64-NEXT: __ormix_uncaught_exception: ===> uncaught (pc={{0x[0-9a-f]+}}+{{0x[0-9a-f]+}})
+; SEARCH-AARCH64-NEXT: __ormix_uncaught_exception: continue
+; SEARCH-AARCH64-NEXT: __ormix_raise fatal: _Unwind_ForcedUnwind should not return
+; SEARCH-AARCH64-EMPTY:
 
 ; The stop function sees __ormix_raise, ormix_throw and guarded; then the
 ; personality of guarded fails the forced unwinding.

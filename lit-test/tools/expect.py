@@ -16,6 +16,8 @@ import argparse
 import os
 import re
 import resource
+import shlex
+import stat
 import signal
 import subprocess
 import sys
@@ -29,6 +31,28 @@ def describe(code):
     if code < 0:
         return 'signal ' + signal.Signals(-code).name
     return 'exit status %d' % code
+
+
+# qemu-user reports a guest killed by a signal on the guest's own stderr
+# ("core dumped" even with core dumps off); that line is the emulator's, not
+# the program's, and is taken off the end of a stderr file.
+EMULATOR_LINE = re.compile(rb'qemu: uncaught target signal \d+ \([^)]*\) - core dumped\n\Z')
+
+
+def drop_emulator_line():
+    try:
+        st = os.fstat(2)
+    except OSError:
+        return
+    if not stat.S_ISREG(st.st_mode):
+        return
+    with open('/proc/self/fd/2', 'rb') as f:
+        start = max(0, st.st_size - 200)
+        f.seek(start)
+        tail = f.read()
+    found = EMULATOR_LINE.search(tail)
+    if found:
+        os.ftruncate(2, start + found.start())
 
 
 def main():
@@ -45,6 +69,10 @@ def main():
 
     expected = args.exit if args.signal is None else -signal.Signals[args.signal].value
     command = args.command
+    # A cross build's program runs through the target's emulator (lit sets
+    # ORMIX_EMULATOR: qemu-user with the target's root).
+    emulator = shlex.split(os.environ.get('ORMIX_EMULATOR', ''))
+    command = emulator + command
     log = None
     if args.valgrind:
         fd, log = tempfile.mkstemp(suffix='.vg')
@@ -63,6 +91,8 @@ def main():
         env['LD_PRELOAD'] = ' '.join(filter(None, [args.preload, env.get('LD_PRELOAD')]))
 
     code = subprocess.call(command, preexec_fn=limits, env=env)
+    if emulator and code < 0:
+        drop_emulator_line()
     ok = True
     if log is not None:
         with open(log) as f:

@@ -40,6 +40,27 @@ static_assert(offsetof(inflight_storage, exception) == kForeignHeaderSpace,
 inflight_storage storage;
 ormix_raised_exception &inflight = storage.exception;
 
+// Whether the personality answered "handler found" in the search of the
+// current raise: then the search did not end at the end of the stack, and
+// a return of _Unwind_RaiseException is a failure of the cleanup phase.
+bool searchFoundHandler;
+
+// Whether _Unwind_RaiseException's reason code can be believed.  On aarch64
+// it cannot: libgcc_s's _Unwind_RaiseException is built with
+// __builtin_eh_return, whose epilogue restores the exception-data registers
+// x0 to x3 from the prologue's save slots on every return, so the code that
+// reaches the caller is the low 32 bits of the exception object's address
+// (Debian 12's libgcc_s returns that for a search that found no handler).
+// There the raise decides from what the library itself saw: no frame
+// answered "handler found", so the search ended without a handler.  A search
+// that failed instead (an unreadable frame) fails again in the forced
+// unwinding, which then returns: its own fatal line.
+#if defined(__aarch64__)
+constexpr bool kRaiseResultTrusted = false;
+#else
+constexpr bool kRaiseResultTrusted = true;
+#endif
+
 ormix_raised_exception *asRaised(_Unwind_Exception *header) {
   // The unwinder header is the first member, so the addresses coincide.
   return reinterpret_cast<ormix_raised_exception *>(header);
@@ -106,10 +127,12 @@ __attribute__((noinline)) void __ormix_raise(const ormix_exception *ormix_exn) {
   inflight.unwind.exception_cleanup = __ormix_cleanup;
   inflight.handled = 0;
   inflight.backtrace_size = 0;
+  searchFoundHandler = false;
 
-  // Returns only when the search phase found no handler.
+  // Returns only when the search phase found no handler, or when the
+  // unwinder failed.
   const _Unwind_Reason_Code result = _Unwind_RaiseException(&inflight.unwind);
-  if (result != _URC_END_OF_STACK)
+  if (searchFoundHandler || (kRaiseResultTrusted && result != _URC_END_OF_STACK))
     fatal<line::raiseUnwindError>();
 
   _Unwind_ForcedUnwind(&inflight.unwind, __ormix_uncaught_exception, nullptr);
@@ -171,6 +194,7 @@ _Unwind_Reason_Code __ormix_personality(int /*version*/, _Unwind_Action actions,
   if (actions & _UA_SEARCH_PHASE) {
     if (found.outcome == ormix::lsda_result::handler) {
       trace<line::handlerFound>();
+      searchFoundHandler = true;
       return _URC_HANDLER_FOUND;
     }
     trace<line::handlerNotFound>();

@@ -13,12 +13,16 @@
 // A traced raise spends its time in the unwinder and in the write system
 // calls.  The formatting is plain C++ but for two devices, each measured in
 // the README's benchmark section: the lines' pieces compiled into one pool
-// (the text is not parsed at run time), and the hex digits made with SSE2.
+// (the text is not parsed at run time), and, on x86-64, the hex digits made
+// with SSE2.
 #include "trace.h"
 
 #include "output.h"
 
+#if defined(__SSE2__) && !defined(ORMIX_TRACE_PORTABLE_HEX)
+#define ORMIX_TRACE_SSE2_HEX 1
 #include <emmintrin.h>
+#endif
 #include <poll.h>
 #include <stdio_ext.h>
 #include <sys/uio.h>
@@ -176,12 +180,14 @@ inline char *copyPiece(char *p, const char *piece, size_t n) {
 }
 
 // The hex digits of v, lowercase, at least minDigits of them (1 to 16).
+#if ORMIX_TRACE_SSE2_HEX
 // All 16 are made at once with SSE2: the bytes of v, most significant
 // first, split into their high and low nibbles, interleaved, and each
-// nibble turned into its digit.  A loop of one digit at a time costs a
-// traced raise through 8 cleanup frames 10,600 instructions (7.5 %) more
-// and no time that the benchmark can tell apart: this stays because without
-// it the raise takes 2.1 times the instructions of C++'s throw.
+// nibble turned into its digit.  A loop of one digit at a time (the
+// portable routine below, which other targets use) costs a traced raise
+// through 8 cleanup frames 10,600 instructions (7.5 %) more and no time
+// that the benchmark can tell apart: this stays because without it the
+// raise takes 2.1 times the instructions of C++'s throw.
 inline char *putHex(char *p, uint64_t v, int minDigits) {
   const __m128i bytes = _mm_cvtsi64_si128(static_cast<long long>(__builtin_bswap64(v)));
   const __m128i low4 = _mm_set1_epi8(0x0F);
@@ -199,6 +205,19 @@ inline char *putHex(char *p, uint64_t v, int minDigits) {
   std::memcpy(p, all + 16 - digits, 16);
   return p + digits;
 }
+#else
+// One digit at a time, from the least significant, into the end of a
+// 16-byte block; then the last `digits` of them in one 16-byte move that may
+// run into the buffer's slack, as above.
+inline char *putHex(char *p, uint64_t v, int minDigits) {
+  char all[32];
+  int digits = 0;
+  for (uint64_t rest = v; rest != 0 || digits < minDigits; rest >>= 4)
+    all[15 - digits++] = "0123456789abcdef"[rest & 0xF];
+  std::memcpy(p, all + 16 - digits, 16);
+  return p + digits;
+}
+#endif
 static_assert(kBlock >= 16, "putHex's 16-byte move stays in the buffer's slack");
 
 // %s: a null string prints "(null)".  A string that would leave the buffer

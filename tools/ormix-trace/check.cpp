@@ -295,10 +295,11 @@ std::vector<std::string> cLibraryNameFindings(std::vector<program_module> &modul
   return out;
 }
 
-int checkCommand(const std::string &program, const std::vector<std::string> &modules) {
+int checkCommand(const std::string &program, const std::vector<std::string> &modules,
+                 const std::string &root) {
   std::vector<program_module> loaded;
   std::string error;
-  if (!loadModules(program, modules, loaded, error)) {
+  if (!loadModules(program, modules, loaded, error, root)) {
     std::fprintf(stderr, "ormix-trace: %s\n", error.c_str());
     return 2;
   }

@@ -46,7 +46,9 @@ std::vector<std::string> cLibraryNameFindings(std::vector<program_module> &modul
 // The command: the findings on stdout, then "N modules checked, M findings";
 // 1 if there is any, 0 if none, 2 (and why, on stderr) if a module cannot be
 // read or found.
-int checkCommand(const std::string &program, const std::vector<std::string> &modules);
+// ROOT: where the libraries of a program of another machine are (loadModules).
+int checkCommand(const std::string &program, const std::vector<std::string> &modules,
+                 const std::string &root = {});
 
 } // namespace ormix_trace
 

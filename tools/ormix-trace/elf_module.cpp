@@ -51,6 +51,31 @@ std::string demangle(const char *name) {
   return name;
 }
 
+namespace {
+
+// The dynamic relocations the loader applies to a module, by machine: the
+// kinds of word it writes (the table readers read the image as relocated).
+struct relocation_kinds {
+  unsigned relative, irelative, abs64, globDat, jumpSlot, copy;
+};
+constexpr relocation_kinds kX86_64Relocations = {R_X86_64_RELATIVE, R_X86_64_IRELATIVE, R_X86_64_64,
+                                                 R_X86_64_GLOB_DAT, R_X86_64_JUMP_SLOT, R_X86_64_COPY};
+constexpr relocation_kinds kAArch64Relocations = {R_AARCH64_RELATIVE, R_AARCH64_IRELATIVE, R_AARCH64_ABS64,
+                                                  R_AARCH64_GLOB_DAT, R_AARCH64_JUMP_SLOT, R_AARCH64_COPY};
+
+// The machines whose programs the tool reads; null for any other.
+const relocation_kinds *relocationsOf(unsigned machine) {
+  switch (machine) {
+  case EM_X86_64:
+    return &kX86_64Relocations;
+  case EM_AARCH64:
+    return &kAArch64Relocations;
+  }
+  return nullptr;
+}
+
+} // namespace
+
 std::unique_ptr<elf_module> elf_module::open(const std::string &path, std::string &error) {
   std::unique_ptr<elf_module> m(new elf_module);
   m->path_ = path;
@@ -62,9 +87,9 @@ std::unique_ptr<elf_module> elf_module::open(const std::string &path, std::strin
   elf_version(EV_CURRENT);
   m->elf_ = elf_begin(m->fd_, ELF_C_READ_MMAP, nullptr);
   if (m->elf_ == nullptr || elf_kind(m->elf_) != ELF_K_ELF || gelf_getehdr(m->elf_, &m->ehdr_) == nullptr ||
-      m->ehdr_.e_ident[EI_CLASS] != ELFCLASS64 || m->ehdr_.e_machine != EM_X86_64 ||
+      m->ehdr_.e_ident[EI_CLASS] != ELFCLASS64 || relocationsOf(m->ehdr_.e_machine) == nullptr ||
       (m->ehdr_.e_type != ET_EXEC && m->ehdr_.e_type != ET_DYN)) {
-    error = path + ": not an x86-64 executable or shared object";
+    error = path + ": not an x86-64 or aarch64 executable or shared object";
     return nullptr;
   }
   size_t phnum = 0;
@@ -306,25 +331,25 @@ bool elf_module::buildImage() {
         continue;
       uint8_t *word = const_cast<uint8_t *>(imageAt(r.r_offset));
       const unsigned type = GELF_R_TYPE(r.r_info);
+      const relocation_kinds &k = *relocationsOf(ehdr_.e_machine);
       uint64_t value;
-      if (type == R_X86_64_RELATIVE || type == R_X86_64_IRELATIVE) {
+      if (type == k.relative || type == k.irelative) {
         value = static_cast<uint64_t>(r.r_addend) + imageBias_;
         relocatedAddresses_.push_back(static_cast<uint64_t>(r.r_addend));
-      } else if (type == R_X86_64_64 || type == R_X86_64_GLOB_DAT || type == R_X86_64_JUMP_SLOT ||
-                 type == R_X86_64_COPY) {
+      } else if (type == k.abs64 || type == k.globDat || type == k.jumpSlot || type == k.copy) {
         GElf_Sym sym;
         if (symData == nullptr || gelf_getsym(symData, static_cast<int>(GELF_R_SYM(r.r_info)), &sym) == nullptr)
           continue;
         const char *name = elf_strptr(elf_, symSh.sh_link, sym.st_name);
         std::string symbol = name ? name : "";
-        if (type == R_X86_64_COPY) {
+        if (type == k.copy) {
           // The loader copies the other module's object here; the bytes of
           // the file (.bss) stay as they are.
           copies_[r.r_offset] = symbol;
           continue;
         }
         relocations_[r.r_offset] = symbol;
-        const uint64_t addend = type == R_X86_64_64 ? static_cast<uint64_t>(r.r_addend) : 0;
+        const uint64_t addend = type == k.abs64 ? static_cast<uint64_t>(r.r_addend) : 0;
         if (sym.st_shndx != SHN_UNDEF) {
           value = sym.st_value + imageBias_ + addend;
           relocatedAddresses_.push_back(sym.st_value + addend);

@@ -71,6 +71,7 @@ public:
 
   const std::string &path() const { return path_; }
   bool isExecutable() const { return ehdr_.e_type == ET_EXEC; }
+  unsigned machine() const { return ehdr_.e_machine; } // EM_X86_64 or EM_AARCH64
   uint64_t low() const { return low_; }   // the span of the loadable segments
   uint64_t high() const { return high_; }
 

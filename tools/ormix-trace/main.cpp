@@ -6,7 +6,7 @@
 //
 //   ormix-trace [--raw] [--report] [--] PROGRAM [ARGS...]
 //   ormix-trace lsda [--check] PROGRAM [FUNCTION...]
-//   ormix-trace check PROGRAM [MODULE...]
+//   ormix-trace check [--sysroot=DIR] PROGRAM [MODULE...]
 //
 // The program's stdin and stdout are its own, and its exit status (or the
 // signal that ended it) is ormix-trace's.  Its stderr comes through a pipe:
@@ -42,7 +42,7 @@ using namespace ormix_trace;
 const char kUsage[] =
     "usage: ormix-trace [--raw] [--report] [--] PROGRAM [ARGS...]\n"
     "       ormix-trace lsda [--check] PROGRAM [FUNCTION...]\n"
-    "       ormix-trace check PROGRAM [MODULE...]\n"
+    "       ormix-trace check [--sysroot=DIR] PROGRAM [MODULE...]\n"
     "       ormix-trace check-ir [--pedantic] [--library=PATH] FILE.ll|FILE.bc...\n";
 
 volatile pid_t child = 0;
@@ -435,11 +435,16 @@ int main(int argc, char **argv) {
   if (argc >= 2 && std::strcmp(argv[1], "check-ir") == 0)
     return checkIr(argv);
   if (argc >= 2 && std::strcmp(argv[1], "check") == 0) {
-    if (argc < 3 || argv[2][0] == '-') {
+    // --sysroot=DIR: the root of another machine's libraries (qemu-user's -L).
+    int i = 2;
+    std::string root;
+    if (i < argc && std::strncmp(argv[i], "--sysroot=", 10) == 0)
+      root = argv[i++] + 10;
+    if (i >= argc || argv[i][0] == '-') {
       std::fputs(kUsage, stderr);
       return 2;
     }
-    return checkCommand(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+    return checkCommand(argv[i], std::vector<std::string>(argv + i + 1, argv + argc), root);
   }
   bool raw = false, report = false;
   int i = 1;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <utility>
 
 namespace ormix_trace {
 
@@ -21,7 +22,30 @@ namespace {
 
 // glibc's loader on x86-64 Debian: `ld.so --help` lists them.
 const char *const kSystemDirectories[] = {"/lib/x86_64-linux-gnu", "/usr/lib/x86_64-linux-gnu", "/lib", "/usr/lib"};
+// and on aarch64 Debian.
+const char *const kAArch64SystemDirectories[] = {"/lib/aarch64-linux-gnu", "/usr/lib/aarch64-linux-gnu", "/lib",
+                                                 "/usr/lib"};
 constexpr const char kCachePath[] = "/etc/ld.so.cache";
+
+// The machine this tool runs on: its own programs' modules are the host's.
+#if defined(__x86_64__)
+constexpr unsigned kHostMachine = EM_X86_64;
+#elif defined(__aarch64__)
+constexpr unsigned kHostMachine = EM_AARCH64;
+#else
+constexpr unsigned kHostMachine = EM_NONE;
+#endif
+
+// Where another machine's libraries are on this host when no root is given:
+// Debian's cross packages (libc6-dev-arm64-cross, ...), whose root qemu-user
+// is pointed at with -L.
+std::string defaultRoot(unsigned machine) {
+  if (machine == kHostMachine)
+    return {};
+  if (machine == EM_AARCH64)
+    return "/usr/aarch64-linux-gnu";
+  return {};
+}
 
 std::string directoryOf(const std::string &path) {
   const size_t slash = path.rfind('/');
@@ -50,7 +74,8 @@ std::string absolute(const std::string &path) {
 // blocking: a FIFO on a search path must not stop the search.)
 enum class candidate { missing, foreign, usable };
 
-candidate probe(const std::string &path, dev_t &device, ino_t &inode, int *openError = nullptr) {
+candidate probe(const std::string &path, dev_t &device, ino_t &inode, int *openError = nullptr,
+                unsigned machine = EM_X86_64) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (openError != nullptr)
     *openError = fd < 0 ? errno : 0;
@@ -67,7 +92,7 @@ candidate probe(const std::string &path, dev_t &device, ino_t &inode, int *openE
   const bool read = pread(fd, &h, sizeof h, 0) == static_cast<ssize_t>(sizeof h);
   ::close(fd);
   if (!read || std::memcmp(h.e_ident, ELFMAG, SELFMAG) != 0 || h.e_ident[EI_CLASS] != ELFCLASS64 ||
-      h.e_machine != EM_X86_64)
+      h.e_machine != machine)
     return candidate::foreign;
   return candidate::usable;
 }
@@ -134,9 +159,20 @@ private:
 
 class loader {
 public:
-  loader(std::vector<program_module> &modules, std::string &error) : modules_(modules), error_(error) {
+  loader(std::vector<program_module> &modules, std::string &error, std::string root)
+      : modules_(modules), error_(error), root_(std::move(root)) {
     if (const char *list = getenv("LD_LIBRARY_PATH"))
       libraryPath_ = list;
+  }
+
+  // The program's machine and the root its libraries are found in, once
+  // the program is open: a program of another machine is searched as its
+  // loader would search under qemu-user's -L root (the root's copy of a
+  // path first, then the path itself), without this host's cache.
+  void settleTarget() {
+    machine_ = modules_[0].elf->machine();
+    if (root_.empty())
+      root_ = defaultRoot(machine_);
   }
 
   // Opens a module named on the command line (the program first); its index.
@@ -237,12 +273,25 @@ private:
     if (needer.hasRunpath)
       addDirectories(searchDirectories(needer.runpath, origin(by)));
     if (!needer.noDefaultLibraries) {
-      for (const std::string &path : cache_.lookup(name))
-        paths.push_back(path);
-      for (const char *dir : kSystemDirectories)
-        paths.push_back(std::string(dir) + "/" + name);
+      if (machine_ == kHostMachine && root_.empty())
+        for (const std::string &path : cache_.lookup(name))
+          paths.push_back(path);
+      if (machine_ == EM_AARCH64)
+        for (const char *dir : kAArch64SystemDirectories)
+          paths.push_back(std::string(dir) + "/" + name);
+      else
+        for (const char *dir : kSystemDirectories)
+          paths.push_back(std::string(dir) + "/" + name);
     }
-    return paths;
+    if (root_.empty())
+      return paths;
+    std::vector<std::string> rooted;
+    for (const std::string &path : paths) {
+      if (!path.empty() && path[0] == '/')
+        rooted.push_back(root_ + path);
+      rooted.push_back(path);
+    }
+    return rooted;
   }
 
   // The module that `name`, needed by modules_[by], is: loaded already, or
@@ -264,7 +313,7 @@ private:
     for (const std::string &path : paths) {
       dev_t device = 0;
       ino_t inode = 0;
-      if (probe(path, device, inode) != candidate::usable)
+      if (probe(path, device, inode, nullptr, machine_) != candidate::usable)
         continue;
       int index = loaded(device, inode);
       if (index < 0)
@@ -281,6 +330,8 @@ private:
   std::string &error_;
   std::string libraryPath_;
   library_cache cache_;
+  std::string root_;
+  unsigned machine_ = EM_X86_64;
 };
 
 } // namespace
@@ -322,10 +373,13 @@ std::vector<std::string> searchDirectories(const std::string &list, const std::s
 }
 
 bool loadModules(const std::string &program, const std::vector<std::string> &modules,
-                 std::vector<program_module> &out, std::string &error) {
+                 std::vector<program_module> &out, std::string &error, const std::string &root) {
   out.clear();
-  loader l(out, error);
-  if (l.openNamed(program, true) < 0 || !l.loadNeeded(0, true))
+  loader l(out, error, root);
+  if (l.openNamed(program, true) < 0)
+    return false;
+  l.settleTarget();
+  if (!l.loadNeeded(0, true))
     return false;
   for (const std::string &path : modules) {
     const size_t before = out.size();

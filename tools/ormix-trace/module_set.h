@@ -13,8 +13,9 @@
 // directory of the object whose list it is in (of the executable, in
 // LD_LIBRARY_PATH).  A name that an object already loaded goes by (its
 // SONAME, or a name it was needed as) is that object, and so is a file
-// already loaded under another name.  A file that is not an x86-64 ELF file
-// is passed over, as the loader passes it over.
+// already loaded under another name.  A file that is not an ELF file of the
+// program's machine (x86-64 or aarch64) is passed over, as the loader passes
+// it over.
 #ifndef ORMIX_TRACE_MODULE_SET_H
 #define ORMIX_TRACE_MODULE_SET_H
 
@@ -44,8 +45,11 @@ struct program_module {
 // Opens PROGRAM, then each of MODULES (loaded with dlopen), with everything
 // they need; modules[0] is the program.  On failure says why in `error`: a
 // file that cannot be read, or a needed object that is not found.
+// ROOT is where a program of another machine has its libraries (qemu-user's
+// -L root); empty: the host's for a host program, Debian's cross packages'
+// root (/usr/aarch64-linux-gnu) for an aarch64 program on an x86-64 host.
 bool loadModules(const std::string &program, const std::vector<std::string> &modules,
-                 std::vector<program_module> &out, std::string &error);
+                 std::vector<program_module> &out, std::string &error, const std::string &root = {});
 
 // Replaces $ORIGIN and ${ORIGIN} in a path with `origin`; false if the path
 // holds another dynamic string token ($LIB, $PLATFORM), which is not taken.
