@@ -26,6 +26,12 @@ ORMIX_DEPS_TEST=(
 ORMIX_DEPS_VALGRIND=("valgrind valgrind")
 ORMIX_DEPS_LIBUNWIND=("/usr/lib/llvm-14/lib/libunwind.so.1 libunwind-14")
 ORMIX_DEPS_BENCH=("/usr/include/benchmark/benchmark.h libbenchmark-dev")
+# ormix-trace's benchmark (scripts/bench --tool): the tool's own build needs.
+ORMIX_DEPS_TOOL=(
+  "/usr/include/elfutils/libdw.h libdw-dev"
+  "/usr/include/libelf.h libelf-dev"
+  "pkg-config pkgconf"
+)
 
 ormix_have() {
   case "$1" in
