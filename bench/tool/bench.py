@@ -13,8 +13,9 @@ goes on the machine falls on every kind alike, printed side by side.
 2. The run.  long-trace.ll raises 5,510 and 55,100 times (49 trace lines a
    raise: 270,000 and 2.7 million lines); the table gives its time with
    stderr on a pipe, alone and under `ormix-trace --` (whose stderr is then
-   that pipe), their ratio, and the tool's peak resident memory.  The pipe's
-   reader is `cat` into /dev/null in both; stdout goes to /dev/null.
+   that pipe), their ratio, and the tool's peak resident memory (measured
+   by peak-rss.c, which launches every command).  The pipe's reader is
+   `cat` into /dev/null in both; stdout goes to /dev/null.
 """
 import argparse
 import os
@@ -29,21 +30,21 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SIZES = (2500, 20000)
 RAISES = (5510, 55100)
 LINES_PER_RAISE = 49
+PEAK_RSS = PEAK_RSS_OUT = None  # the launcher (peak-rss.c) and the file it writes
 
 
 def run(command, pipe_stderr=False):
     """Wall-clock seconds and peak RSS (KiB) of one run of command."""
     sink = subprocess.Popen(['cat'], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL) if pipe_stderr else None
     start = time.perf_counter()
-    child = subprocess.Popen(command, stdout=subprocess.DEVNULL,
-                             stderr=sink.stdin if sink else subprocess.DEVNULL)
-    _, status, usage = os.wait4(child.pid, 0)
+    subprocess.run([PEAK_RSS, PEAK_RSS_OUT, *command], stdout=subprocess.DEVNULL,
+                   stderr=sink.stdin if sink else subprocess.DEVNULL)
     elapsed = time.perf_counter() - start
-    child.returncode = os.waitstatus_to_exitcode(status)
     if sink:
         sink.stdin.close()
         sink.wait()
-    return elapsed, usage.ru_maxrss
+    with open(PEAK_RSS_OUT) as f:
+        return elapsed, int(f.read())
 
 
 def measure(kinds, repetitions):
@@ -83,6 +84,10 @@ def main():
         subprocess.run([sys.executable, os.path.join(HERE, 'gen-pads.py'), str(n), source], check=True)
         programs[n] = os.path.join(work, 'pads-%d' % n)
         build(args.clang, args.libdir, source, programs[n])
+    global PEAK_RSS, PEAK_RSS_OUT
+    PEAK_RSS = os.path.join(work, 'peak-rss')
+    PEAK_RSS_OUT = os.path.join(work, 'peak-rss.out')
+    subprocess.run([args.clang, '-O2', os.path.join(HERE, 'peak-rss.c'), '-o', PEAK_RSS], check=True)
     long_trace = os.path.join(work, 'long-trace')
     build(args.clang, args.libdir, os.path.join(HERE, 'long-trace.ll'), long_trace)
 
