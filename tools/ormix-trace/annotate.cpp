@@ -108,7 +108,9 @@ std::string baseName(const std::string &path) {
 void trace_annotator::record(const std::string &text) {
   if (text.size() < 2)
     return;
-  cache_.clear();
+  // A module that comes or goes changes what an address is named.
+  if (text[0] == 'H' || text[0] == 'L' || text[0] == 'U')
+    cache_.clear();
   if (text[0] == 'H') {
     // A new process image: what was loaded before is gone.
     modules_.clear();
