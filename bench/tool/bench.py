@@ -14,8 +14,9 @@ goes on the machine falls on every kind alike, printed side by side.
    raise: 270,000 and 2.7 million lines); the table gives its time with
    stderr on a pipe, alone and under `ormix-trace --` (whose stderr is then
    that pipe), their ratio, and the tool's peak resident memory (measured
-   by peak-rss.c, which launches every command).  The pipe's reader is
-   `cat` into /dev/null in both; stdout goes to /dev/null.
+   by peak-rss.c, which launches every command); then the same with stderr
+   on /dev/null.  The pipe's reader is `cat` into /dev/null in both; stdout
+   goes to /dev/null.
 """
 import argparse
 import os
@@ -107,19 +108,23 @@ def main():
 
     kinds = {}
     for raises in RAISES:
-        kinds[('alone', raises)] = ([long_trace, str(raises)], True)
-        kinds[('tool', raises)] = ([args.tool, '--', long_trace, str(raises)], True)
+        for sink, pipe in (('pipe', True), ('/dev/null', False)):
+            kinds[('alone', sink, raises)] = ([long_trace, str(raises)], pipe)
+            kinds[('tool', sink, raises)] = ([args.tool, '--', long_trace, str(raises)], pipe)
     times, memory = measure(kinds, args.repetitions)
-    print('A long trace, stderr on a pipe (median of %d)' % args.repetitions)
+    print('A long trace (median of %d)' % args.repetitions)
     print()
-    print('%12s %12s %12s %7s %14s' % ('trace lines', 'alone (s)', 'tool (s)', 'ratio', 'tool RSS (KiB)'))
-    for raises in RAISES:
-        alone, tool = times[('alone', raises)], times[('tool', raises)]
-        print('%12d %12.3f %12.3f %7.2f %14d' % (raises * LINES_PER_RAISE, alone, tool, tool / alone,
-                                                  memory[('tool', raises)]))
-    grown = memory[('tool', RAISES[1])] - memory[('tool', RAISES[0])]
+    print('%-10s %12s %12s %12s %7s %14s' % ('stderr', 'trace lines', 'alone (s)', 'tool (s)', 'ratio',
+                                           'tool RSS (KiB)'))
+    for sink in ('pipe', '/dev/null'):
+        for raises in RAISES:
+            alone, tool = times[('alone', sink, raises)], times[('tool', sink, raises)]
+            print('%-10s %12d %12.3f %12.3f %7.2f %14d' % (sink, raises * LINES_PER_RAISE, alone, tool,
+                                                         tool / alone, memory[('tool', sink, raises)]))
+    memory = {raises: memory[('tool', 'pipe', raises)] for raises in RAISES}
+    grown = memory[RAISES[1]] - memory[RAISES[0]]
     print()
-    print('the tool\'s peak RSS at %d lines minus at %d: %d KiB' % (RAISES[1] * LINES_PER_RAISE,
+    print('the tool\'s peak RSS at %d lines minus at %d (pipe): %d KiB' % (RAISES[1] * LINES_PER_RAISE,
                                                                  RAISES[0] * LINES_PER_RAISE, grown))
 
 
