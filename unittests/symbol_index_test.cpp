@@ -25,6 +25,8 @@ size_t model(const std::vector<symbol> &symbols, uint64_t address) {
       return x.value > y.value;
     if (x.strength != y.strength)
       return x.strength > y.strength;
+    if (x.size != y.size)
+      return x.size < y.size;
     return a < b;
   };
   size_t sized = kNone, label = kNone;
@@ -87,7 +89,10 @@ INSTANTIATE_TEST_SUITE_P(
         index_case{"globalOverCloserLocal", {{0x140, 0x10, kLocal}, {0x100, 0x100, kGlobal}}, 0x145, 1},
         index_case{"localWhereNoGlobal", {{0x140, 0x10, kLocal}, {0x100, 0x10, kGlobal}}, 0x145, 0},
         index_case{"sameStartGlobalOverWeak", {{0x100, 0x10, kWeak}, {0x100, 0x10, kGlobal}}, 0x104, 1},
-        index_case{"sameStartFirstInTable", {{0x100, 0x10, kGlobal}, {0x100, 0x20, kGlobal}}, 0x104, 0},
+        index_case{"sameStartFirstInTable", {{0x100, 0x10, kGlobal}, {0x100, 0x10, kGlobal}}, 0x104, 0},
+        index_case{"sameStartEndsFirst", {{0x100, 0x208, kGlobal}, {0x100, 0x200, kGlobal}}, 0x104, 1},
+        index_case{"sameStartOnlyTheLongerHolds", {{0x100, 0x208, kGlobal}, {0x100, 0x200, kGlobal}}, 0x304, 0},
+        index_case{"sameStartStrongerOverShorter", {{0x100, 0x20, kGlobal}, {0x100, 0x10, kWeak}}, 0x104, 0},
         index_case{"labelAfterSized", {{0x100, 0x10, kGlobal}, {0x110, 0, kLocal}}, 0x120, 1},
         index_case{"labelInsideSizedIsNot", {{0x100, 0x40, kLocal}, {0x110, 0, kGlobal}}, 0x150, kNone},
         index_case{"labelCoveredBySized", {{0x110, 0, kGlobal}, {0x100, 0x40, kLocal}}, 0x120, 1},

@@ -22,6 +22,8 @@ bool symbol_index::better(size_t a, size_t b) const {
     return x.value > y.value;
   if (x.strength != y.strength)
     return x.strength > y.strength;
+  if (x.size != y.size)
+    return x.size < y.size; // the one that ends closer
   return a < b;
 }
 

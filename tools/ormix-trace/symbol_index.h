@@ -9,7 +9,9 @@
 //   - a symbol with a size holds [value, value + size); of those that hold
 //     the address, a non-local one wins over any local one, then the one
 //     that starts closest below it, then the stronger binding (global over
-//     unique over weak), then the first in the table;
+//     unique over weak), then the one that ends first, then the first in
+//     the table (libdwfl also lets a symbol that starts further below win
+//     by a stronger binding, depending on the table's order; not here);
 //   - where none does, a symbol without a size (an assembly label) names
 //     the addresses after it, the closest below (non-local ones first: the
 //     locals are not looked at when a non-local label sits exactly at the
