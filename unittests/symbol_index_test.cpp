@@ -1,6 +1,7 @@
 // Unit tests of ormix-trace's symbol index: which symbol names an address.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -67,6 +68,9 @@ std::vector<symbol> numbered(std::vector<symbol> s) {
     s[i].id = i;
   return s;
 }
+
+// Printed by name (gtest would print the bytes, padding included).
+void PrintTo(const index_case &c, std::ostream *os) { *os << c.name; }
 
 class SymbolIndex : public testing::TestWithParam<index_case> {};
 

@@ -1,6 +1,7 @@
 // Unit tests of ormix-trace's matcher of trace-line shapes.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct line_case {
   bool matches;
   std::vector<uint64_t> values; // of the addresses, when it matches
 };
+
+// Printed by name (gtest would print the bytes, padding included).
+void PrintTo(const line_case &c, std::ostream *os) { *os << c.name; }
 
 class TraceLineShape : public testing::TestWithParam<line_case> {};
 
