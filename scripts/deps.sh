@@ -42,6 +42,12 @@ ORMIX_DEPS_AARCH64=(
   "/usr/src/googletest/CMakeLists.txt googletest"
 )
 ORMIX_DEPS_BENCH=("/usr/include/benchmark/benchmark.h libbenchmark-dev")
+# ormix-trace's benchmark (scripts/bench --tool): the tool's own build needs.
+ORMIX_DEPS_TOOL=(
+  "/usr/include/elfutils/libdw.h libdw-dev"
+  "/usr/include/libelf.h libelf-dev"
+  "pkg-config pkgconf"
+)
 
 ormix_have() {
   case "$1" in

@@ -3,9 +3,9 @@
 
 #include <cstdlib>
 #include <optional>
-#include <regex>
 
 #include "tables.h"
+#include "trace_lines.h"
 
 namespace ormix_trace {
 
@@ -27,43 +27,29 @@ enum class field {
   uncaughtOffset,
 };
 
-// A line with addresses: its start (a cheap test before the pattern), the
-// pattern of the whole line, the field of each capture group, and what the
+// A line with addresses: its start (a cheap test before the shape), its
+// shape (trace_lines.h), the field of each of its addresses, and what the
 // warnings read of it.
 struct line_format {
   std::string prefix;
-  std::regex pattern;
+  const line_shape *shape;
   std::vector<field> fields;
   std::optional<trace_event::kind_t> kind;
 };
 
-#define ADDR "(0x[0-9a-f]+|\\(nil\\))"
-#define NUM "-?[0-9]+"
-
 const std::vector<line_format> &formats() {
   static const std::vector<line_format> all = {
-      {"__ormix_personality: ===> entry (",
-       std::regex("__ormix_personality: ===> entry \\(actions =(?: search)?(?: cleanup)?(?: handler)?"
-                  "(?: force-unwind)?; class=[0-9a-f]+; object=" ADDR ", context=" ADDR "\\)"),
-       {field::object, field::stack}, trace_event::entry},
-      {"__ormix_personality: lsda=", std::regex("__ormix_personality: lsda=" ADDR), {field::lsda},
+      {"__ormix_personality: ===> entry (", &shapes::entry, {field::object, field::stack}, trace_event::entry},
+      {"__ormix_personality: lsda=", &shapes::lsda, {field::lsda}, std::nullopt},
+      {"__ormix_personality: => pc=", &shapes::pc, {field::code, field::funcStart, field::offset},
+       trace_event::frame},
+      {"__ormix_personality: classInfo=", &shapes::classInfo, {field::table}, std::nullopt},
+      {"__ormix_personality: call site (", &shapes::callSite, {field::callStart, field::landingPad},
        std::nullopt},
-      {"__ormix_personality: => pc=",
-       std::regex("__ormix_personality: => pc=" ADDR " \\(" ADDR "\\+" ADDR "\\)"),
-       {field::code, field::funcStart, field::offset}, trace_event::frame},
-      {"__ormix_personality: classInfo=", std::regex("__ormix_personality: classInfo=" ADDR), {field::table},
-       std::nullopt},
-      {"__ormix_personality: call site (",
-       std::regex("__ormix_personality: call site \\(start=\\+" ADDR ", len=" NUM ", landingPad=\\+" ADDR
-                  ", actionValue=" NUM "\\)"),
-       {field::callStart, field::landingPad}, std::nullopt},
-      {"__ormix_personality: actionEntry=", std::regex("__ormix_personality: actionEntry=" ADDR),
-       {field::table}, std::nullopt},
-      {"__ormix_personality: encodingSize=",
-       std::regex("__ormix_personality: encodingSize=[0-9]+ typeInfoPtrPtr=" ADDR " typeInfoPtr=" ADDR),
-       {field::table, field::typeInfo}, trace_event::typeEntry},
-      {"__ormix_uncaught_exception: ===> uncaught (",
-       std::regex("__ormix_uncaught_exception: ===> uncaught \\(pc=" ADDR "\\+" ADDR "\\)"),
+      {"__ormix_personality: actionEntry=", &shapes::actionEntry, {field::table}, std::nullopt},
+      {"__ormix_personality: encodingSize=", &shapes::typeEntry, {field::table, field::typeInfo},
+       trace_event::typeEntry},
+      {"__ormix_uncaught_exception: ===> uncaught (", &shapes::uncaught,
        {field::uncaughtStart, field::uncaughtOffset}, trace_event::uncaught},
   };
   return all;
@@ -96,11 +82,6 @@ bool startsWith(const std::string &text, const std::string &prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// An address field as the library prints it (%p): 0 is "(nil)".
-uint64_t parse(const std::string &token) {
-  return token == "(nil)" ? 0 : std::strtoull(token.c_str(), nullptr, 16);
-}
-
 // The action words of an entry line, as the personality's _UA_ bits.
 unsigned actionsOf(const std::string &text) {
   const size_t from = text.find("actions ="), to = text.find(';');
@@ -127,6 +108,9 @@ std::string baseName(const std::string &path) {
 void trace_annotator::record(const std::string &text) {
   if (text.size() < 2)
     return;
+  // A module that comes or goes changes what an address is named.
+  if (text[0] == 'H' || text[0] == 'L' || text[0] == 'U')
+    cache_.clear();
   if (text[0] == 'H') {
     // A new process image: what was loaded before is gone.
     modules_.clear();
@@ -209,9 +193,23 @@ trace_annotator::located trace_annotator::find(uint64_t address) {
   return result;
 }
 
+template <typename Compute>
+const trace_annotator::cached_name &trace_annotator::cached(lookup_kind kind, uint64_t address, uint64_t context,
+                                                            Compute compute) {
+  const cache_key key = {kind, address, context};
+  auto it = cache_.find(key);
+  if (it != cache_.end())
+    return it->second;
+  if (cache_.size() >= kCacheLimit)
+    cache_.clear();
+  return cache_.emplace(key, compute()).first->second;
+}
+
 std::string trace_annotator::code(uint64_t address) {
-  const located where = find(address);
-  return where.names ? where.names->address(where.vaddr) : std::string();
+  return cached(lookup_kind::code, address, 0, [&] {
+           const located where = find(address);
+           return cached_name{where.names ? where.names->address(where.vaddr) : std::string()};
+         }).name;
 }
 
 std::string trace_annotator::moduleOf(uint64_t address) {
@@ -222,6 +220,10 @@ std::string trace_annotator::moduleOf(uint64_t address) {
 }
 
 std::string trace_annotator::sourceOf(uint64_t address) {
+  return cached(lookup_kind::source, address, 0, [&] { return cached_name{sourceLineOf(address)}; }).name;
+}
+
+std::string trace_annotator::sourceLineOf(uint64_t address) {
   const located where = find(address);
   if (!where.names)
     return {};
@@ -245,11 +247,11 @@ std::string trace_annotator::line(const std::string &text) {
       warnings_.see(event, warningLines_);
       return text;
     }
-  std::smatch match;
+  shape_match match;
   const line_format *format = nullptr;
   for (const line_format &f : formats())
     if (startsWith(text, f.prefix)) {
-      if (std::regex_match(text, match, f.pattern))
+      if (matchShape(text, *f.shape, match) && match.count == f.fields.size())
         format = &f;
       break;
     }
@@ -261,13 +263,13 @@ std::string trace_annotator::line(const std::string &text) {
   std::string source;
   uint64_t values[4] = {};
   for (size_t i = 0; i < format->fields.size(); ++i)
-    values[i] = parse(match[i + 1].str());
+    values[i] = match.fields[i].value;
   // What the warnings read of the line (if its format has a kind).
   trace_event event(format->kind.value_or(trace_event::entry));
 
   for (size_t i = 0; i < format->fields.size(); ++i) {
     const uint64_t v = values[i];
-    const bool nil = match[i + 1].str() == "(nil)";
+    const bool nil = match.fields[i].nil;
     std::string name;
     switch (format->fields[i]) {
     case field::object:
@@ -290,15 +292,22 @@ std::string trace_annotator::line(const std::string &text) {
         break;
       haveLsda_ = true;
       lsda_ = v;
-      const located where = find(v);
-      if (where.names) {
-        name = where.names->lsda(where.vaddr);
-        uint64_t lpStart = 0;
-        if (tableLpStart(where.names->module(), where.vaddr, lpStart)) {
-          haveLpStart_ = true;
-          lpStart_ = lpStart + (v - where.vaddr);
+      const cached_name &table = cached(lookup_kind::lsda, v, 0, [&] {
+        cached_name result;
+        const located where = find(v);
+        if (where.names) {
+          result.name = where.names->lsda(where.vaddr);
+          uint64_t lpStart = 0;
+          if (tableLpStart(where.names->module(), where.vaddr, lpStart)) {
+            result.haveLpStart = true;
+            result.lpStart = lpStart + (v - where.vaddr);
+          }
         }
-      }
+        return result;
+      });
+      name = table.name;
+      haveLpStart_ = table.haveLpStart;
+      lpStart_ = table.lpStart;
       break;
     }
     case field::code:
@@ -317,24 +326,30 @@ std::string trace_annotator::line(const std::string &text) {
       event.function = name.empty() ? hex(v) : name;
       break;
     case field::table:
-      if (!nil) {
-        const located where = find(v);
-        const located table = haveLsda_ ? find(lsda_) : located();
-        if (where.names && table.names == where.names)
-          name = where.names->inTable(table.vaddr, where.vaddr);
-        else if (where.names)
-          name = where.names->address(where.vaddr);
-      }
+      if (!nil)
+        name = cached(haveLsda_ ? lookup_kind::table : lookup_kind::code, v, haveLsda_ ? lsda_ : 0, [&] {
+                 cached_name result;
+                 const located where = find(v);
+                 const located table = haveLsda_ ? find(lsda_) : located();
+                 if (where.names && table.names == where.names)
+                   result.name = where.names->inTable(table.vaddr, where.vaddr);
+                 else if (where.names)
+                   result.name = where.names->address(where.vaddr);
+                 return result;
+               }).name;
       break;
     case field::typeInfo:
-      if (!nil) {
-        const located where = find(v);
-        if (where.names) {
-          name = where.names->typeString(where.vaddr);
-          if (name.empty())
-            name = where.names->address(where.vaddr);
-        }
-      }
+      if (!nil)
+        name = cached(lookup_kind::type, v, 0, [&] {
+                 cached_name result;
+                 const located where = find(v);
+                 if (where.names) {
+                   result.name = where.names->typeString(where.vaddr);
+                   if (result.name.empty())
+                     result.name = where.names->address(where.vaddr);
+                 }
+                 return result;
+               }).name;
       event.address = v;
       event.module = moduleOf(v);
       break;
@@ -356,8 +371,8 @@ std::string trace_annotator::line(const std::string &text) {
       break;
     }
     if (!name.empty()) {
-      size_t at = static_cast<size_t>(match.position(i + 1));
-      size_t length = static_cast<size_t>(match.length(i + 1));
+      size_t at = match.fields[i].at;
+      size_t length = match.fields[i].length;
       // An offset field keeps its "+": "start=+0x4" reads "start=main+0x4".
       if (format->fields[i] == field::callStart || format->fields[i] == field::landingPad) {
         --at;
@@ -395,15 +410,13 @@ std::string trace_annotator::reportLine(const std::string &text) {
   }
   // A frame without a symbol name: "at 0xFUNCTION+0xOFFSET", the function's
   // region start and the offset from it.
-  static const std::regex numeric("at (0x[0-9a-f]+)\\+0x[0-9a-f]+");
-  std::smatch match;
-  if (!std::regex_match(text, match, numeric))
+  shape_match match;
+  if (!matchShape(text, shapes::reportFrame, match))
     return text;
-  const std::string name = code(parse(match[1].str()));
+  const std::string name = code(match.fields[0].value);
   if (name.empty())
     return text;
-  const replacement function = {static_cast<size_t>(match.position(1)), static_cast<size_t>(match.length(1)),
-                                name};
+  const replacement function = {match.fields[0].at, match.fields[0].length, name};
   return rewrite(text, {function}, "");
 }
 

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "names.h"
@@ -65,9 +66,33 @@ private:
   // The line with its names: in place of the addresses, or after it (raw).
   std::string rewrite(const std::string &text, const std::vector<replacement> &names,
                       const std::string &source) const;
+  // What a line's address is named, kept for the next line that has it: a
+  // long trace names the same few addresses again and again.
+  enum class lookup_kind { code, source, lsda, table, type };
+  struct cache_key {
+    lookup_kind kind;
+    uint64_t address, context; // context: the table of a table byte
+    bool operator==(const cache_key &o) const {
+      return kind == o.kind && address == o.address && context == o.context;
+    }
+  };
+  struct cache_key_hash {
+    size_t operator()(const cache_key &k) const {
+      return std::hash<uint64_t>()(k.address * 0x9e3779b97f4a7c15ull ^ k.context) + static_cast<size_t>(k.kind);
+    }
+  };
+  struct cached_name {
+    std::string name;
+    bool haveLpStart = false; // lsda: the table's lpStart, at run time
+    uint64_t lpStart = 0;
+  };
+  template <typename Compute>
+  const cached_name &cached(lookup_kind kind, uint64_t address, uint64_t context, Compute compute);
+
   located find(uint64_t address);
   std::string code(uint64_t address);
   std::string sourceOf(uint64_t address);
+  std::string sourceLineOf(uint64_t address);
   // The module an address lies in, for a warning: its file name, or
   // "the executable NAME"; empty when it lies in none.
   std::string moduleOf(uint64_t address);
@@ -79,6 +104,10 @@ private:
   std::vector<loaded> modules_;
   std::map<std::string, std::unique_ptr<elf_module>> files_;
   std::map<std::string, std::unique_ptr<module_names>> names_;
+  // Emptied when a module comes or goes, and when it holds kCacheLimit
+  // names (a program of many addresses costs lookups, not memory).
+  static constexpr size_t kCacheLimit = 1 << 16;
+  std::unordered_map<cache_key, cached_name, cache_key_hash> cache_;
 
   // The personality call being read.
   bool haveLsda_ = false, haveFuncStart_ = false, haveLpStart_ = false;

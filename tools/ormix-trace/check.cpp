@@ -60,12 +60,12 @@ enum class linkage {
 
 linkage linkageAt(program_module &m, uint64_t vaddr) {
   bool strong = false, isProtected = false;
-  for (const elf_symbol &s : m.elf->dynamicSymbols()) {
-    if (s.value != vaddr || !exported(s))
+  for (const elf_symbol *s : m.elf->dynamicSymbolsAt(vaddr)) {
+    if (!exported(*s))
       continue;
-    if (s.visibility == STV_PROTECTED)
+    if (s->visibility == STV_PROTECTED)
       isProtected = true;
-    else if (s.binding == STB_WEAK || s.binding == kUniqueBinding)
+    else if (s->binding == STB_WEAK || s->binding == kUniqueBinding)
       return linkage::oneDefinition;
     else
       strong = true;
@@ -74,8 +74,8 @@ linkage linkageAt(program_module &m, uint64_t vaddr) {
     return linkage::protectedOnly;
   if (strong)
     return linkage::strong;
-  for (const elf_symbol &s : m.elf->staticSymbols())
-    if (s.defined && s.value == vaddr && s.binding != STB_LOCAL && s.visibility == STV_DEFAULT)
+  for (const elf_symbol *s : m.elf->staticSymbolsAt(vaddr))
+    if (s->defined && s->binding != STB_LOCAL && s->visibility == STV_DEFAULT)
       return linkage::notExported;
   return linkage::local;
 }

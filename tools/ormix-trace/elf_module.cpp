@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -158,30 +159,49 @@ std::string elf_module::sectionAt(uint64_t vaddr, uint64_t *sectionStart, uint64
   return {};
 }
 
+void elf_module::indexSymbols() {
+  symbolsIndexed_ = true;
+  std::vector<symbol_index::symbol> symbols;
+  const int count = dwfl_module_getsymtab(mod_);
+  for (int i = 1; i < count; ++i) {
+    GElf_Sym sym;
+    GElf_Addr value = 0;
+    GElf_Word shndx = 0;
+    Elf *symElf = nullptr;
+    Dwarf_Addr bias = 0;
+    const char *name = dwfl_module_getsym_info(mod_, i, &sym, &value, &shndx, &symElf, &bias);
+    const unsigned type = GELF_ST_TYPE(sym.st_info);
+    if (name == nullptr || name[0] == '\0' || sym.st_shndx == SHN_UNDEF || type == STT_SECTION ||
+        type == STT_FILE || type == STT_TLS)
+      continue;
+    const char *section = nullptr;
+    GElf_Shdr sh;
+    size_t strndx = 0;
+    if (Elf_Scn *scn = symElf != nullptr ? elf_getscn(symElf, shndx) : nullptr;
+        scn != nullptr && gelf_getshdr(scn, &sh) != nullptr && elf_getshdrstrndx(symElf, &strndx) == 0)
+      section = elf_strptr(symElf, strndx, sh.sh_name);
+    const unsigned binding = GELF_ST_BIND(sym.st_info);
+    const int strength = binding == STB_GLOBAL ? 3 : binding == STB_GNU_UNIQUE ? 2 : binding == STB_WEAK ? 1 : 0;
+    symbols.push_back({value, sym.st_size, strength, namedSymbols_.size()});
+    namedSymbols_.push_back({name, value, section});
+  }
+  symbolIndex_ = symbol_index(symbols);
+}
+
 place elf_module::lookup(uint64_t vaddr) {
+  if (!symbolsIndexed_)
+    indexSymbols();
   place where;
   uint64_t sectionStart = 0;
   const std::string section = sectionAt(vaddr, &sectionStart);
-  GElf_Off offset = 0;
-  GElf_Sym sym;
-  GElf_Word shndx = 0;
-  Elf *symElf = nullptr;
-  Dwarf_Addr bias = 0;
-  const char *name = dwfl_module_addrinfo(mod_, vaddr, &offset, &sym, &shndx, &symElf, &bias);
   // Only a symbol of the address's own section names it: a label that ends
   // one section says nothing about the next.
-  if (name != nullptr && name[0] != '\0' && GELF_ST_TYPE(sym.st_info) != STT_SECTION &&
-      GELF_ST_TYPE(sym.st_info) != STT_FILE && !section.empty() && symElf != nullptr) {
-    Elf_Scn *scn = elf_getscn(symElf, shndx);
-    GElf_Shdr sh;
-    size_t strndx = 0;
-    if (scn != nullptr && gelf_getshdr(scn, &sh) != nullptr && elf_getshdrstrndx(symElf, &strndx) == 0) {
-      const char *symSection = elf_strptr(symElf, strndx, sh.sh_name);
-      if (symSection != nullptr && section == symSection) {
-        where.symbol = demangle(name);
-        where.offset = offset;
-        return where;
-      }
+  if (const size_t found = symbolIndex_.find(vaddr); found != symbol_index::none && !section.empty()) {
+    const named_symbol &s = namedSymbols_[found];
+    if (s.section != nullptr && section == s.section) {
+      where.symbol = demangle(s.name);
+      where.offset = vaddr - s.value;
+      return where;
     }
   }
   if (!section.empty()) {
@@ -639,6 +659,40 @@ const std::vector<elf_symbol> &elf_module::staticSymbols() {
   return staticSymbols_;
 }
 
+namespace {
+
+std::vector<size_t> byValue(const std::vector<elf_symbol> &table) {
+  std::vector<size_t> order(table.size());
+  for (size_t i = 0; i < order.size(); ++i)
+    order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return table[a].value < table[b].value; });
+  return order;
+}
+
+std::vector<const elf_symbol *> symbolsAt(const std::vector<elf_symbol> &table, const std::vector<size_t> &order,
+                                          uint64_t vaddr) {
+  auto first = std::lower_bound(order.begin(), order.end(), vaddr,
+                                [&](size_t i, uint64_t v) { return table[i].value < v; });
+  std::vector<const elf_symbol *> found;
+  for (auto it = first; it != order.end() && table[*it].value == vaddr; ++it)
+    found.push_back(&table[*it]);
+  return found;
+}
+
+} // namespace
+
+std::vector<const elf_symbol *> elf_module::dynamicSymbolsAt(uint64_t vaddr) {
+  if (!symbolsRead_)
+    readSymbols();
+  return symbolsAt(dynamicSymbols_, dynamicByValue_, vaddr);
+}
+
+std::vector<const elf_symbol *> elf_module::staticSymbolsAt(uint64_t vaddr) {
+  if (!symbolsRead_)
+    readSymbols();
+  return symbolsAt(staticSymbols_, staticByValue_, vaddr);
+}
+
 void elf_module::readSymbols() {
   symbolsRead_ = true;
   Elf_Scn *dynsym = nullptr, *symtab = nullptr, *versym = nullptr;
@@ -689,6 +743,8 @@ void elf_module::readSymbols() {
   };
   read(dynsym, dynamicSymbols_, true);
   read(symtab, staticSymbols_, false);
+  dynamicByValue_ = byValue(dynamicSymbols_);
+  staticByValue_ = byValue(staticSymbols_);
 }
 
 const dynamic_entries &elf_module::dynamic() {

@@ -18,6 +18,8 @@
 #include <elfutils/libdwfl.h>
 #include <gelf.h>
 
+#include "symbol_index.h"
+
 namespace ormix_trace {
 
 // One FDE of .eh_frame.
@@ -117,6 +119,10 @@ public:
   // The symbol tables, in table order; .symtab is empty when stripped.
   const std::vector<elf_symbol> &dynamicSymbols();
   const std::vector<elf_symbol> &staticSymbols();
+  // The entries of a table whose value is vaddr, in table order (found by
+  // binary search in an index built once).
+  std::vector<const elf_symbol *> dynamicSymbolsAt(uint64_t vaddr);
+  std::vector<const elf_symbol *> staticSymbolsAt(uint64_t vaddr);
   const dynamic_entries &dynamic();
 
 private:
@@ -125,6 +131,7 @@ private:
   void readFrames();
   void readSymbols();
   void readDynamic();
+  void indexSymbols();
 
   std::string path_;
   int fd_ = -1;
@@ -146,12 +153,24 @@ private:
   std::map<uint64_t, std::string> copies_;       // vaddr of a copy -> symbol
   std::vector<uint64_t> relocatedAddresses_;
 
+  // The symbols libdwfl reads for the module (its symbol table, or its
+  // separate debug file's), indexed once for lookup().
+  struct named_symbol {
+    const char *name;
+    uint64_t value;
+    const char *section; // of the symbol's own file; null if unknown
+  };
+  bool symbolsIndexed_ = false;
+  std::vector<named_symbol> namedSymbols_;
+  symbol_index symbolIndex_;
+
   bool framesRead_ = false;
   std::vector<frame_description> frames_;
   std::string framesError_;
 
   bool symbolsRead_ = false;
   std::vector<elf_symbol> dynamicSymbols_, staticSymbols_;
+  std::vector<size_t> dynamicByValue_, staticByValue_; // indexes, by (value, index)
   bool dynamicRead_ = false;
   dynamic_entries dynamic_;
 };

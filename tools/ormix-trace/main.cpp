@@ -52,20 +52,39 @@ void forward(int sig) {
     kill(child, sig);
 }
 
-// False if the descriptor no longer takes anything (its reader is gone).
-bool writeAll(int fd, const std::string &s) {
+// Waits until fd takes bytes again; false if it cannot be waited for.
+bool waitWritable(int fd) {
+  pollfd writable = {fd, POLLOUT, 0};
+  for (;;) {
+    if (poll(&writable, 1, -1) >= 0)
+      return true;
+    if (errno != EINTR)
+      return false;
+  }
+}
+
+// Writes the bytes whole, as the library's writer does: a call that is
+// interrupted is made again, one that takes part goes on with the rest, and
+// a non-blocking descriptor that is full (a harness may hand down a pipe
+// with O_NONBLOCK) is waited for.  False if the descriptor no longer takes
+// anything (its reader is gone).
+bool writeAll(int fd, const char *data, size_t size) {
   size_t done = 0;
-  while (done < s.size()) {
-    ssize_t n = write(fd, s.data() + done, s.size() - done);
+  while (done < size) {
+    const ssize_t n = write(fd, data + done, size - done);
     if (n < 0) {
-      if (errno == EINTR)
+      if (errno == EINTR || ((errno == EAGAIN || errno == EWOULDBLOCK) && waitWritable(fd)))
         continue;
       return false;
     }
+    if (n == 0)
+      return false;
     done += static_cast<size_t>(n);
   }
   return true;
 }
+
+bool writeAll(int fd, const std::string &s) { return writeAll(fd, s.data(), s.size()); }
 
 std::string selfDirectory() {
   char buf[4096];
@@ -134,14 +153,20 @@ void drainRecords(int fd, std::string &pending, trace_annotator &annotator) {
   takeRecords(pending, annotator);
 }
 
+// No line of the library's with an address is near this long.  A longer
+// line is passed on as it comes: the annotator sees its start (the
+// warnings read a raise line by its start), and the rest streams through.
+constexpr size_t kLineLimit = 65536;
+
 // One of the program's streams that comes through the tool: read from the
 // pipe `from`, line by line, and passed on to `to`.
 struct relay {
   int from, to;
   bool trace; // stderr: the trace and the warnings; else stdout: the report
   bool open;
-  std::string pending;  // the start of a line
-  bool midLine = false; // what was passed on last ends without a newline
+  std::string pending;   // the start of a line, at most kLineLimit bytes
+  bool longLine = false; // the line being read outgrew kLineLimit: its start is passed on
+  bool midLine = false;  // what was passed on last ends without a newline
 };
 
 // Lines of the tool's own after the program's stderr, on a line of their own.
@@ -167,6 +192,17 @@ std::string passLine(relay &r, trace_annotator &annotator, const std::string &te
   return out;
 }
 
+// The end of a long line (its newline, or the stream's end): the warnings
+// its start gave follow it.
+void endLongLine(relay &r, trace_annotator &annotator, std::string &out, bool last) {
+  r.longLine = false;
+  if (r.trace) {
+    const std::string warnings = annotator.takeWarnings();
+    if (!warnings.empty())
+      out += (last ? "\n" : "") + warnings;
+  }
+}
+
 // Passes on what one read of the stream brings.  The records are read after
 // the stream: whatever the helper wrote before a line is then known.
 void relayRead(relay &r, int recordFd, std::string &records, trace_annotator &annotator) {
@@ -175,30 +211,45 @@ void relayRead(relay &r, int recordFd, std::string &records, trace_annotator &an
   if (n < 0 && errno == EINTR)
     return;
   drainRecords(recordFd, records, annotator);
+  std::string out;
   if (n <= 0) {
     close(r.from);
     r.open = false;
-    if (!r.pending.empty()) {
-      const std::string last = passLine(r, annotator, r.pending, true);
-      writeAll(r.to, last);
-      r.midLine = last.back() != '\n';
-    }
+    if (r.longLine)
+      endLongLine(r, annotator, out, true);
+    else if (!r.pending.empty())
+      out = passLine(r, annotator, r.pending, true);
     r.pending.clear();
+    if (!out.empty()) {
+      writeAll(r.to, out);
+      r.midLine = out.back() != '\n';
+    }
     return;
   }
-  r.pending.append(buf, static_cast<size_t>(n));
-  std::string out;
-  size_t start = 0, newline;
-  while ((newline = r.pending.find('\n', start)) != std::string::npos) {
-    out += passLine(r, annotator, r.pending.substr(start, newline - start), false);
-    start = newline + 1;
-  }
-  r.pending.erase(0, start);
-  // No trace or report line is this long: pass on what the program writes
-  // without newlines instead of holding it.
-  if (r.pending.size() > 65536) {
-    out += r.pending;
-    r.pending.clear();
+  const char *at = buf, *end = buf + n;
+  while (at < end) {
+    const char *newline = static_cast<const char *>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
+    const char *stop = newline != nullptr ? newline : end;
+    if (r.longLine) {
+      out.append(at, newline != nullptr ? newline + 1 : end);
+      if (newline != nullptr)
+        endLongLine(r, annotator, out, false);
+    } else if (newline != nullptr) {
+      r.pending.append(at, stop);
+      out += passLine(r, annotator, r.pending, false);
+      r.pending.clear();
+    } else {
+      r.pending.append(at, stop);
+      if (r.pending.size() > kLineLimit) {
+        // Not parsed: no shape is this long, so the annotator passes it as
+        // it is, and only the warnings read it.
+        r.trace ? annotator.line(r.pending) : annotator.reportLine(r.pending);
+        out += r.pending;
+        r.pending.clear();
+        r.longLine = true;
+      }
+    }
+    at = newline != nullptr ? newline + 1 : end;
   }
   if (!out.empty())
     r.midLine = out.back() != '\n';
