@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """flowcheck.py: ormix-trace stays silent on right programs.
 
-    flowcheck.py --ormix-trace TOOL --clang CLANG --llc LLC --libdir DIR
+    flowcheck.py --ormix-trace TOOL [--clang CLANG] [--llc LLC] [--libdir DIR]
                  [--seed S] [--count N] [--opts O0,O2] [--jobs J] --out DIR
                  [--tally]
 
@@ -16,9 +16,15 @@ the layout the generator picked, and for each build, in a process pool:
   4. `ormix-trace -- PROG` must print no warning, and pass the program's
      stdout and exit status through.
 
+CLANG and DIR default to $ORMIX_CLANG and $ORMIX_LIBDIR (lit sets them),
+LLC to the llc in PATH.  Every shape of flowgen.SHAPES and every layout must
+occur among the N programs, or the run fails: a generator that stopped
+drawing one would make the silence prove less.
+
 Prints one line per failed build (the build, what failed, the first lines
 of it) and a summary: how many builds each finding kind, unusable-table
-reason and warning flagged.  Exits 1 if any build failed.  With --tally it
+reason and warning flagged (--details FILE: every result, as JSON lines).
+Exits 1 if any build failed.  With --tally it
 exits 0 whatever the tool said (for counting, on an older tool), but still
 1 on a model mismatch or a build that fails.
 """
@@ -132,15 +138,16 @@ def check_build(job):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     ap.add_argument('--ormix-trace', required=True)
-    ap.add_argument('--clang', required=True)
-    ap.add_argument('--llc', required=True)
-    ap.add_argument('--libdir', required=True)
+    ap.add_argument('--clang', default=os.environ.get('ORMIX_CLANG', 'clang-14'))
+    ap.add_argument('--llc', default='llc')
+    ap.add_argument('--libdir', default=os.environ.get('ORMIX_LIBDIR'))
     ap.add_argument('--seed', type=int, default=1)
     ap.add_argument('--count', type=int, default=200)
     ap.add_argument('--opts', default='O0,O2')
     ap.add_argument('--jobs', type=int, default=os.cpu_count() or 2)
     ap.add_argument('--out', required=True)
     ap.add_argument('--tally', action='store_true')
+    ap.add_argument('--details', help='write every result here, one JSON object a line')
     args = ap.parse_args()
 
     os.makedirs(args.out, exist_ok=True)
@@ -149,9 +156,23 @@ def main():
         base = flowgen.write(args.seed, n, args.out)
         for opt in args.opts.split(','):
             jobs.append((args, base, opt))
+    shapes, layouts = set(), set()
+    for n in range(args.count):
+        with open(os.path.join(args.out, '%03d.expect' % n)) as f:
+            e = json.load(f)
+        shapes.update(e['shapes'])
+        layouts.add(e['layout'])
+    missing = sorted(set(flowgen.SHAPES) - shapes) + sorted(set(flowgen.LAYOUTS) - layouts)
+    if missing:
+        print('flowcheck: no program of the %d has %s' % (args.count, ', '.join(missing)))
+        return 1
     with multiprocessing.Pool(args.jobs) as pool:
         results = pool.map(check_build, jobs, chunksize=1)
 
+    if args.details:
+        with open(args.details, 'w') as f:
+            for r in results:
+                f.write(json.dumps(r) + '\n')
     mismatches = [r for r in results if r['model']]
     flagged = [r for r in results if not r['model'] and r['failed']]
     by_kind = collections.defaultdict(set)

@@ -610,6 +610,8 @@ def write(seed, number, out):
     p = generate(seed, number)
     text = emit(p)
     stdout, uncaught = expectation(p)
+    if uncaught:
+        p.shapes.add('uncaught')
     expect = {'stdout': stdout, 'uncaught': uncaught, 'exit': 1 if uncaught else 0,
               'layout': p.layout, 'link': ['-rdynamic'] if p.rdynamic else [],
               'shapes': sorted(p.shapes)}

@@ -39,8 +39,8 @@ using namespace ormix_trace;
 
 const char kUsage[] =
     "usage: ormix-trace [--raw] [--report] [--] PROGRAM [ARGS...]\n"
-    "       ormix-trace lsda [--check] PROGRAM [FUNCTION...]\n"
-    "       ormix-trace check PROGRAM [MODULE...]\n";
+    "       ormix-trace lsda [--check [--pedantic]] PROGRAM [FUNCTION...]\n"
+    "       ormix-trace check [--pedantic] PROGRAM [MODULE...]\n";
 
 volatile pid_t child = 0;
 
@@ -293,7 +293,7 @@ int runTraced(bool raw, bool report, char **argv) {
   return 127;
 }
 
-int listTables(bool check, const char *program, const std::vector<std::string> &functions) {
+int listTables(bool check, bool pedantic, const char *program, const std::vector<std::string> &functions) {
   std::string error;
   std::unique_ptr<elf_module> module = elf_module::open(program, error);
   if (!module) {
@@ -337,6 +337,9 @@ int listTables(bool check, const char *program, const std::vector<std::string> &
     if (check) {
       for (const table_problem &p : table.problems)
         out += table.name + ": " + p.text + "\n";
+      if (pedantic)
+        for (const std::string &note : table.notes)
+          out += table.name + ": note: " + note + "\n";
     } else {
       if (tables > 1)
         out += "\n";
@@ -372,24 +375,30 @@ int listTables(bool check, const char *program, const std::vector<std::string> &
 int main(int argc, char **argv) {
   if (argc >= 2 && std::strcmp(argv[1], "lsda") == 0) {
     int i = 2;
-    bool check = false;
+    bool check = false, pedantic = false;
     if (i < argc && std::strcmp(argv[i], "--check") == 0) {
       check = true;
       ++i;
+      if (i < argc && std::strcmp(argv[i], "--pedantic") == 0) {
+        pedantic = true;
+        ++i;
+      }
     }
     if (i >= argc) {
       std::fputs(kUsage, stderr);
       return 2;
     }
     const char *program = argv[i++];
-    return listTables(check, program, std::vector<std::string>(argv + i, argv + argc));
+    return listTables(check, pedantic, program, std::vector<std::string>(argv + i, argv + argc));
   }
   if (argc >= 2 && std::strcmp(argv[1], "check") == 0) {
-    if (argc < 3 || argv[2][0] == '-') {
+    const bool pedantic = argc >= 3 && std::strcmp(argv[2], "--pedantic") == 0;
+    const int at = pedantic ? 3 : 2;
+    if (argc <= at || argv[at][0] == '-') {
       std::fputs(kUsage, stderr);
       return 2;
     }
-    return checkCommand(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+    return checkCommand(argv[at], std::vector<std::string>(argv + at + 1, argv + argc), pedantic);
   }
   bool raw = false, report = false;
   int i = 1;
