@@ -8,6 +8,9 @@
 #               with a landing pad far off and an actionValue of 2^40, far
 #               outside the action table: the first record covers the pc
 #               and decides, so the personality never reads the second.
+#   cut         a second record that begins in the call-site table and
+#               runs past its end: the personality reads it on from the
+#               action table's bytes, but the first record decides.
 # The run prints both catches, under the tool with no warning; the dump
 # names hand_split's landing pad in hand_split_pads; --check finds nothing,
 # and --pedantic notes the record that decides no pc.
@@ -23,13 +26,15 @@
 
 # OUT:      hand_split: caught ValueError
 # OUT-NEXT: shadowed: caught ValueError
+# OUT-NEXT: cut: caught ValueError
 # OUT-EMPTY:
 
-# CHECK:      2 exception tables, 0 unusable
+# CHECK:      3 exception tables, 0 unusable
 # CHECK-EMPTY:
 
 # NOTES:      shadowed:LSDA: note: call site 2 [shadowed+0x80, shadowed+0x90) lies past the end of shadowed [shadowed, shadowed+0x23): it decides no pc
-# NOTES-NEXT: 2 exception tables, 0 unusable
+# NOTES-NEXT: cut:LSDA: note: call site 2 [cut+0x80, cut+0x81) runs past the end of the call-site table, and decides no pc
+# NOTES-NEXT: 3 exception tables, 0 unusable
 # NOTES-EMPTY:
 
 # DUMP:      hand_split:LSDA: exception table of hand_split [hand_split, hand_split+0xf)
@@ -43,7 +48,7 @@
 
 	.include "common.s"
 
-	main_calling hand_split, shadowed
+	main_calling hand_split, shadowed, cut
 	ormix_payload .LValueError
 
 # ---- hand_split ----
@@ -128,7 +133,32 @@ hand_split_pads:
 	.long	.LValueError
 .Lshadowed.types:
 
+# ---- cut ----
+	catching_function cut, .Lcut.lsda, .Lcut.msg
+	.section	.gcc_except_table,"a",@progbits
+	.p2align	2
+.Lcut.lsda:
+	.byte	0xff
+	.byte	0x03                            # udata4
+	.uleb128 .Lcut.types-.Lcut.ref
+.Lcut.ref:
+	.byte	1
+	.uleb128 .Lcut.actions-.Lcut.sites
+.Lcut.sites:
+	.uleb128 .Lcut.call-.Lcut.begin
+	.uleb128 .Lcut.ret-.Lcut.call
+	.uleb128 .Lcut.pad-.Lcut.begin
+	.uleb128 1
+	.uleb128 0x80                           # call site 2: its start, then the table ends
+.Lcut.actions:
+	.byte	1, 0                            # read on as its length and landing pad
+	.p2align	2
+	.long	.LValueError
+.Lcut.types:
+
 	.section	.rodata.str1.1,"aMS",@progbits,1
+.Lcut.msg:
+	.asciz	"cut: caught %s\n"
 .Lhand_split.msg:
 	.asciz	"hand_split: caught %s\n"
 .Lshadowed.msg:

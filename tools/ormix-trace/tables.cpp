@@ -184,7 +184,24 @@ std::string rangeBeyond(const table_fragment &t, const call_site &s, uint64_t si
 // A record matters where it decides: the offsets of its fragment it covers
 // first.  Its landing pad and action are checked only there; what covers no
 // offset of its own is a note, not a problem.
-void readCallSites(module_names &names, std::vector<fragment_state *> &group, size_t k,
+// The code ranges of the module's frame descriptions, sorted by start.
+using code_ranges = std::vector<std::pair<uint64_t, uint64_t>>;
+
+// The range of `ranges` that holds `a`, or none.
+const std::pair<uint64_t, uint64_t> *rangeHolding(const code_ranges &ranges, uint64_t a) {
+  auto it = std::upper_bound(ranges.begin(), ranges.end(), std::make_pair(a, UINT64_MAX));
+  while (it != ranges.begin()) {
+    --it;
+    if (a < it->second)
+      return &*it;
+    if (it->second <= it->first) // an empty range may hide one before it
+      continue;
+    break;
+  }
+  return nullptr;
+}
+
+void readCallSites(module_names &names, std::vector<fragment_state *> &group, size_t k, const code_ranges &code,
                    exception_table &table) {
   elf_module &m = names.module();
   fragment_state &f = *group[k];
@@ -199,16 +216,12 @@ void readCallSites(module_names &names, std::vector<fragment_state *> &group, si
   // lpStart names when that has a frame description of its own (a fragment
   // that the table does not list: hand-split code, or a fragment without
   // call sites of its own).
-  const frame_description *padCode = nullptr;
-  if (t.hasLpStart)
-    for (const frame_description &d : m.frames())
-      if (t.lpStart >= d.start && t.lpStart < d.end)
-        padCode = &d;
+  const std::pair<uint64_t, uint64_t> *padCode = t.hasLpStart ? rangeHolding(code, t.lpStart) : nullptr;
   auto insideFunction = [&](uint64_t a) {
     for (const fragment_state *g : group)
       if (a >= g->info.fde.start && a < g->info.fde.end)
         return true;
-    return padCode != nullptr && a >= padCode->start && a < padCode->end;
+    return padCode != nullptr && a >= padCode->first && a < padCode->second;
   };
   covered_offsets covered;
 
@@ -230,17 +243,25 @@ void readCallSites(module_names &names, std::vector<fragment_state *> &group, si
     call_site s;
     s.number = number;
     s.at = m.vaddrOf(c.pos);
-    const call_site_record r = readCallSite(c, t.callSiteEncoding);
+    const uintptr_t recordAt = c.pos;
+    call_site_record r = readCallSite(c, t.callSiteEncoding);
     if (c.failure == read_failure::unsupportedEncoding) {
       problem(table_problem::unsupportedEncoding,
               encodingField("callSiteEncoding", t.callSiteEncoding) + " is not supported");
       break;
     }
+    bool truncated = false;
     if (stopped(c)) {
-      problem(table_problem::callSiteTruncated,
-              which + " runs past the end of the call-site table: the personality stops the program where it "
-                      "reads this far, for a pc that no record before it covers");
-      break;
+      // The personality reads it on, from the bytes after the table: it
+      // matters only if it decides a pc.
+      c = cursorAt(recordAt, f.sectionEnd, imageRange(m));
+      r = readCallSite(c, t.callSiteEncoding);
+      if (stopped(c)) {
+        problem(table_problem::callSiteTruncated,
+                which + " runs past the end of the call-site table and of its section");
+        break;
+      }
+      truncated = true;
     }
     if (c.failure == read_failure::overlongLeb) {
       // The personality reads on with the low 64 bits, and so does the dump.
@@ -274,7 +295,13 @@ void readCallSites(module_names &names, std::vector<fragment_state *> &group, si
     }
     std::string note;
     const call_site *prev = t.callSites.empty() ? nullptr : &t.callSites.back();
-    if (!s.decides)
+    if (truncated && s.decides)
+      problem(table_problem::callSiteTruncated,
+              which + " " + shown + " runs past the end of the call-site table: the personality reads its fields "
+                                    "from the bytes after the table, and takes them for the pcs it decides");
+    else if (truncated)
+      note = "runs past the end of the call-site table, and decides no pc";
+    else if (!s.decides)
       note = (low >= high ? rangeBeyond(t, s, size) : "covers only pcs that the records before it cover") +
              ": it decides no pc";
     else if (prev != nullptr && r.start < prev->start)
@@ -288,6 +315,8 @@ void readCallSites(module_names &names, std::vector<fragment_state *> &group, si
     if (!note.empty())
       table.notes.push_back(which + " " + shown + " " + note);
     t.callSites.push_back(s);
+    if (truncated)
+      break;
   }
 }
 
@@ -480,6 +509,11 @@ table_listing readTables(module_names &names) {
     return out;
   }
 
+  code_ranges code;
+  for (const frame_description &fde : frames)
+    code.push_back({fde.start, fde.end});
+  std::sort(code.begin(), code.end());
+
   std::vector<fragment_state> fragments;
   for (const frame_description &fde : frames) {
     if (!fde.hasPersonality || fde.personality != kPersonality)
@@ -538,7 +572,7 @@ table_listing readTables(module_names &names) {
           t.lpStartName = hex(t.lpStart);
         if (t.hasTypeTable)
           t.classInfoName = tableByte(names, lsda, t.classInfo);
-        readCallSites(names, group, k, table);
+        readCallSites(names, group, k, code, table);
       }
       table.fragments.push_back(t);
     }
