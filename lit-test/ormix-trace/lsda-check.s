@@ -10,10 +10,8 @@
 #   bad_ttype       type entries in uleb128: no fixed size
 #   not_a_name      type entries that are code, and a record with a null
 #                   first word (as a C++ type_info has), not name strings
-#   overlap         a record that overlaps the one before it
-#   unsorted        a record that starts before the one before it
-#   outside         a record past the end of the function, whose landing
-#                   pad lies outside it too
+#   pad_elsewhere   a record that covers the raise with a landing pad in
+#                   another function (no lpStart names it)
 #   loop            an action chain that comes back to itself
 #   truncated       a call-site table that runs past the end of the section
 # and tables whose numbers point far off, which the tool reads with the
@@ -24,40 +22,58 @@
 #   wild_chain      an actionOffset of -2^62
 #   overlong        a call-site length whose LEB128 does not fit 64 bits (the
 #                   personality reads its low 64 bits, 0x10)
+# and tables the personality runs as they are, which --check passes and
+# --pedantic notes (the dump shows the notes too):
+#   overlap         a record that overlaps the one before it: it decides
+#                   the pcs it covers first
+#   unsorted        a record that starts before the one before it
+#   outside         a record past the end of the function, whose landing
+#                   pad lies outside it too: it decides no pc
+#   early           a record (sdata2) that starts one byte before the
+#                   function: the personality compares offsets unsigned,
+#                   and it decides no pc
 # A function whose FDE names another personality is not listed.  The
 # program is only linked, never run.
 #
 # REQUIRES: ormix-trace
 # RUN: %ormixcc %s -o %t -I %S/../exception-table/Inputs -no-pie
-# RUN: %expect-exit 1 %ormix-trace lsda --check %t | FileCheck %s --match-full-lines
+# RUN: %expect-exit 1 %ormix-trace lsda --check %t > %t.check
+# RUN: FileCheck %s --match-full-lines < %t.check
 # RUN: %expect-exit 0 %ormix-trace lsda %t > %t.dump
 # RUN: FileCheck %s --check-prefix=DUMP --match-full-lines < %t.dump
-# RUN: %expect-exit 1 %ormix-trace lsda --check %t overlap unsorted | FileCheck %s --check-prefix=TWO --match-full-lines
+# RUN: %expect-exit 1 %ormix-trace lsda --check %t overlap loop | FileCheck %s --check-prefix=TWO --match-full-lines
 # RUN: %expect-exit 2 %ormix-trace lsda %t other_personality 2>&1 | FileCheck %s --check-prefix=OTHER --match-full-lines
 
-# CHECK:      filter:LSDA: action 1: filter clause (typeInfoOffset=-1): exception specifications are not supported
+# CHECK:      filter:LSDA: action 1 (call site 1): filter clause (typeInfoOffset=-1): exception specifications are not supported
 # CHECK-NEXT: bad_lpstart:LSDA: lpStartEncoding 0x05 (format 0x5) is not supported
 # CHECK-NEXT: bad_call_site:LSDA: callSiteEncoding 0x23 (textrel udata4) is not supported
 # CHECK-NEXT: pcrel_sites:LSDA: callSiteEncoding 0x1b (pcrel sdata4) makes call-site fields addresses; they are offsets
 # CHECK-NEXT: bad_ttype:LSDA: ttypeEncoding 0x01 (uleb128) is not supported: type entries need a fixed size
 # CHECK-NEXT: not_a_name:LSDA: type 1 at not_a_name:LSDA+0x14 is not a name string: it points to not_a_name
 # CHECK-NEXT: not_a_name:LSDA: type 2 at not_a_name:LSDA+0x10 is not a name string: it points to type_info_like
-# CHECK-NEXT: overlap:LSDA: call site 2 [overlap+0x8, overlap+0x10) overlaps call site 1
-# CHECK-NEXT: unsorted:LSDA: call site 2 [unsorted, unsorted+0x1) starts before call site 1: records are not sorted
-# CHECK-NEXT: outside:LSDA: call site 2: landing pad loop lies outside the function
-# CHECK-NEXT: outside:LSDA: call site 2 [outside+0x80, outside+0x90) runs past the end of outside [outside, outside+0x23)
-# CHECK-NEXT: loop:LSDA: action 1: the action chain does not end
+# CHECK-NEXT: loop:LSDA: action 1 (call site 1): the action chain does not end
 # CHECK-NEXT: huge_index:LSDA: type 8000000000 at 0x{{[0-9a-f]+}} lies outside the table
-# CHECK-NEXT: huge_action:LSDA: action 1099511627776: an action record lies outside the table
-# CHECK-NEXT: wild_chain:LSDA: action 1: an action record lies outside the table
+# CHECK-NEXT: huge_action:LSDA: action 1099511627776 (call site 1): an action record lies outside the table
+# CHECK-NEXT: wild_chain:LSDA: action 1 (call site 1): an action record lies outside the table
 # CHECK-NEXT: overlong:LSDA: call site 1 holds a number too large for 64 bits
+# CHECK-NEXT: pad_elsewhere:LSDA: call site 1: landing pad other_personality lies outside the function: the personality would jump there for the pcs it covers
 # CHECK-NEXT: truncated:LSDA: the table runs past the end of its section
-# CHECK-NEXT: 15 exception tables, 15 unusable
+# CHECK-NEXT: 17 exception tables, 13 unusable
 # CHECK-EMPTY:
+
+# The notes come after each table's problems, and change nothing else.
+# RUN: %expect-exit 1 %ormix-trace lsda --check --pedantic %t > %t.pedantic
+# RUN: grep -v ': note: ' %t.pedantic | diff - %t.check
+# RUN: grep ': note: ' %t.pedantic | FileCheck %s --check-prefix=NOTES --match-full-lines
+# NOTES:      overlap:LSDA: note: call site 2 [overlap+0x8, overlap+0x10) overlaps call site 1: call site 1 decides [overlap+0x8, overlap+0xc)
+# NOTES-NEXT: unsorted:LSDA: note: call site 2 [unsorted, unsorted+0x1) starts before call site 1
+# NOTES-NEXT: outside:LSDA: note: call site 2 [outside+0x80, outside+0x90) lies past the end of outside [outside, outside+0x23): it decides no pc
+# NOTES-NEXT: early:LSDA: note: call site 2 [early-0x1, early+0x1) starts 0x1 bytes before early: it decides no pc
+# NOTES-EMPTY:
 
 # DUMP:      filter:LSDA: exception table of filter [filter, filter+0x23)
 # DUMP:        action 1 at filter:LSDA+0x9: filter -1
-# DUMP-NEXT:   unusable: action 1: filter clause (typeInfoOffset=-1): exception specifications are not supported
+# DUMP-NEXT:   unusable: action 1 (call site 1): filter clause (typeInfoOffset=-1): exception specifications are not supported
 # DUMP-EMPTY:
 # DUMP-NEXT: bad_lpstart:LSDA: exception table of bad_lpstart [bad_lpstart, bad_lpstart+0x23)
 # DUMP-NEXT:   unusable: lpStartEncoding 0x05 (format 0x5) is not supported
@@ -68,20 +84,19 @@
 # DUMP:      loop:LSDA: exception table of loop [loop, loop+0x23)
 # DUMP:        action 1 at loop:LSDA+0x9: catch type 1 &"ValueError"
 # DUMP-NEXT:   type 1 at loop:LSDA+0xc: &"ValueError"
-# DUMP-NEXT:   unusable: action 1: the action chain does not end
+# DUMP-NEXT:   unusable: action 1 (call site 1): the action chain does not end
 # DUMP:      huge_index:LSDA: exception table of huge_index [huge_index, huge_index+0x23)
 # DUMP:        action 1 at huge_index:LSDA+0x9: catch type 8000000000 (outside the table)
 # DUMP-NEXT:   unusable: type 8000000000 at 0x{{[0-9a-f]+}} lies outside the table
 # DUMP:      wild_chain:LSDA: exception table of wild_chain [wild_chain, wild_chain+0x23)
 # DUMP:        action 1 at wild_chain:LSDA+0x9: cleanup
-# DUMP-NEXT:   unusable: action 1: an action record lies outside the table
+# DUMP-NEXT:   unusable: action 1 (call site 1): an action record lies outside the table
 # DUMP:      overlong:LSDA: exception table of overlong [overlong, overlong+0x23)
 # DUMP:        call site 1: [overlong+0x1, overlong+0x11) landingPad=overlong+0x10 actionValue=0
 # DUMP-NEXT:   unusable: call site 1 holds a number too large for 64 bits
 
-# TWO:      overlap:LSDA: call site 2 [overlap+0x8, overlap+0x10) overlaps call site 1
-# TWO-NEXT: unsorted:LSDA: call site 2 [unsorted, unsorted+0x1) starts before call site 1: records are not sorted
-# TWO-NEXT: 2 exception tables, 2 unusable
+# TWO:      loop:LSDA: action 1 (call site 1): the action chain does not end
+# TWO-NEXT: 2 exception tables, 1 unusable
 # TWO-EMPTY:
 
 # OTHER: ormix-trace: {{.*}}: no function other_personality with __ormix_personality
@@ -260,6 +275,30 @@ type_info_like:
 .Loverlong.actions:
 	.p2align	2
 .Loverlong.types:
+
+# ---- pad_elsewhere ----
+	table_begin pad_elsewhere
+	.uleb128 .Lpad_elsewhere.call-.Lpad_elsewhere.begin
+	.uleb128 .Lpad_elsewhere.ret-.Lpad_elsewhere.call
+	.uleb128 other_personality-.Lpad_elsewhere.begin
+	.uleb128 0
+.Lpad_elsewhere.actions:
+	.p2align	2
+.Lpad_elsewhere.types:
+
+# ---- early ----
+	table_begin early, 0x0a                 # sdata2
+	.short	.Learly.call-.Learly.begin
+	.short	.Learly.ret-.Learly.call
+	.short	.Learly.pad-.Learly.begin
+	.uleb128 0
+	.short	-1
+	.short	2
+	.short	0
+	.uleb128 0
+.Learly.actions:
+	.p2align	2
+.Learly.types:
 
 # ---- another personality: not listed ----
 	.text

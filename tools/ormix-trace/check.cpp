@@ -32,6 +32,16 @@ bool importsPersonality(program_module &m) {
   return false;
 }
 
+// Raises or passes on exceptions of the language (imports __ormix_raise or
+// __ormix_reraise), or names the personality: the modules whose type names
+// are types.
+bool usesLibrary(program_module &m) {
+  for (const elf_symbol &s : m.elf->dynamicSymbols())
+    if (!s.defined && (s.name == "__ormix_raise" || s.name == "__ormix_reraise" || s.name == kPersonality))
+      return true;
+  return false;
+}
+
 // Imports the personality, or names it in its frames, which it can only
 // with a symbol of that name (its own copy of the routine).
 bool namesPersonality(program_module &m) {
@@ -117,11 +127,21 @@ struct checked_module {
   table_listing listing;
 };
 
-// The findings on one module's tables: the problems, the personality
-// without a landing pad, and catch clauses of local types.
-void tableFindings(program_module &m, bool isProgram, const table_listing &listing, std::vector<std::string> &out) {
+// The findings on one module's tables: the problems of the tables, and,
+// in a shared object, catch clauses of types local to it; and the notes:
+// functions that name the personality without a landing pad.
+//
+// A type local to the executable splits nothing by itself: an exception of
+// that type can only come from the executable, which raises the same
+// address.  Another definition of the name is what splits it, and
+// typeFindings names those, wherever they are.  A shared object is built
+// to be loaded with modules that are not in the set: one that raises the
+// type will not have its exception caught here.
+void tableFindings(program_module &m, bool sharedObject, const table_listing &listing,
+                   std::vector<std::string> &out, std::vector<std::string> &notes) {
   const std::string in = m.name + ": ";
-  const std::string noPad = ": name the personality only on functions with landing pads";
+  const std::string noPad = ": the unwinder calls the personality for its frames in both phases, for nothing; "
+                            "name the personality only on functions with landing pads";
   for (const exception_table &table : listing.tables) {
     const std::string function = table.fragments.front().name;
     for (const table_problem &p : table.problems)
@@ -132,9 +152,11 @@ void tableFindings(program_module &m, bool isProgram, const table_listing &listi
         for (const call_site &s : f.callSites)
           pad = pad || s.landingPad != 0;
       if (!pad)
-        out.push_back(in + function + ": names " + kPersonality + " but no call site of its table has a landing pad" +
-                      noPad);
+        notes.push_back(in + function + ": names " + kPersonality + " but no call site of its table has a landing pad" +
+                        noPad);
     }
+    if (!sharedObject)
+      continue;
     std::set<uint64_t> seen;
     for (const type_slot &t : table.types) {
       if (!t.read || !t.isName || !seen.insert(t.target).second)
@@ -143,18 +165,21 @@ void tableFindings(program_module &m, bool isProgram, const table_listing &listi
       const std::string clause = in + function + ": catch clause " + t.text + " names a type ";
       const std::string unmatched = ": no exception raised by another module can match it; ";
       if (l == linkage::notExported)
-        out.push_back(clause + "that " + m.name + " does not export" + unmatched +
-                      (isProgram ? "link the executable with -rdynamic" : "export the name"));
+        out.push_back(clause + "that " + m.name + " does not export" + unmatched + "export the name");
       else if (l == linkage::local)
         out.push_back(clause + "local to " + m.name + " (a private or internal name)" + unmatched +
                       "emit type names as linkonce_odr comdat (default visibility)");
     }
   }
   for (const std::string &name : listing.withoutTable)
-    out.push_back(in + name + ": names " + kPersonality + " but has no exception table" + noPad);
+    notes.push_back(in + name + ": names " + kPersonality + " but has no exception table" + noPad);
 }
 
-// The type names that several checked modules define, not as one definition.
+// The type names that have more than one definition: in several modules,
+// not as one definition, or twice in one module (a private copy in each of
+// two object files, which the linker keeps apart).  The names are those
+// that catch clauses of the checked modules name; their definitions are
+// looked for in every module that uses the library.
 void typeFindings(std::vector<program_module> &modules, const std::vector<checked_module> &checked,
                   std::vector<std::string> &out) {
   // The names: the texts of the strings that catch clauses name.
@@ -179,12 +204,18 @@ void typeFindings(std::vector<program_module> &modules, const std::vector<checke
   // Their definitions in each module: what its clauses name, its symbols
   // that label such a string, and the addresses of such strings that its
   // relocations write (a payload in data).
-  for (const checked_module &c : checked) {
-    elf_module &e = *modules[c.index].elf;
+  std::set<size_t> searched;
+  for (const checked_module &c : checked)
+    searched.insert(c.index);
+  for (size_t i = 0; i < modules.size(); ++i)
+    if (usesLibrary(modules[i]))
+      searched.insert(i);
+  for (size_t index : searched) {
+    elf_module &e = *modules[index].elf;
     auto consider = [&](uint64_t vaddr, uint64_t size) {
       std::optional<std::string> text = e.stringAt(vaddr);
       if (text && (size == 0 || size == text->size() + 1))
-        define(*text, c.index, vaddr);
+        define(*text, index, vaddr);
     };
     for (const std::vector<elf_symbol> *table : {&e.dynamicSymbols(), &e.staticSymbols()})
       for (const elf_symbol &s : *table)
@@ -197,24 +228,27 @@ void typeFindings(std::vector<program_module> &modules, const std::vector<checke
   for (const std::string &text : order) {
     const std::set<definition> &defs = defined[text];
     std::vector<std::string> where;
-    bool wrong = false, unexported = false, notWeak = false;
+    bool wrong = false, unexported = false, notWeak = false, copies = false;
     for (auto d = defs.begin(); d != defs.end();) {
       // A module's definitions, the worst first.
       const size_t module = d->module;
       linkage worst = linkage::oneDefinition;
-      for (; d != defs.end() && d->module == module; ++d) {
+      size_t count = 0;
+      for (; d != defs.end() && d->module == module; ++d, ++count) {
         const linkage l = linkageAt(modules[module], d->vaddr);
         if (static_cast<int>(l) > static_cast<int>(worst))
           worst = l;
       }
       wrong = wrong || worst != linkage::oneDefinition;
+      copies = copies || count > 1;
       if (worst == linkage::notExported && module == 0)
         unexported = true;
       else if (worst != linkage::oneDefinition)
         notWeak = true;
-      where.push_back(modules[module].name + " (" + describe(worst) + ")");
+      where.push_back(modules[module].name + " (" + describe(worst) +
+                      (count > 1 ? ", " + std::to_string(count) + " copies" : "") + ")");
     }
-    if (where.size() < 2 || !wrong)
+    if (!copies && (where.size() < 2 || !wrong))
       continue;
     std::vector<std::string> fixes;
     if (notWeak)
@@ -222,7 +256,8 @@ void typeFindings(std::vector<program_module> &modules, const std::vector<checke
     if (unexported)
       fixes.push_back("link the executable with -rdynamic");
     out.push_back("&\"" + text + "\": defined in " + listed(where) +
-                  ", not as one definition: each is a type of its own; " + listed(fixes));
+                  ", not as one definition: each is a type of its own, and a clause that names one does not "
+                  "catch an exception raised with another; " + listed(fixes));
   }
 }
 
@@ -277,7 +312,8 @@ check_result checkModules(std::vector<program_module> &modules) {
       result.error = m.name + ": " + checked.back().listing.error;
       return result;
     }
-    tableFindings(m, i == 0, checked.back().listing, result.findings);
+    tableFindings(m, i != 0 || !m.elf->dynamic().soname.empty(), checked.back().listing, result.findings,
+                  result.notes);
     resumeFindings(m, result.findings);
     cxxTypeFindings(m, result.findings);
   }
@@ -295,7 +331,7 @@ std::vector<std::string> cLibraryNameFindings(std::vector<program_module> &modul
   return out;
 }
 
-int checkCommand(const std::string &program, const std::vector<std::string> &modules,
+int checkCommand(const std::string &program, const std::vector<std::string> &modules, bool pedantic,
                  const std::string &root) {
   std::vector<program_module> loaded;
   std::string error;
@@ -311,9 +347,15 @@ int checkCommand(const std::string &program, const std::vector<std::string> &mod
   std::string out;
   for (const std::string &line : result.findings)
     out += line + "\n";
+  if (pedantic)
+    for (const std::string &line : result.notes)
+      out += "note: " + line + "\n";
   const size_t n = result.findings.size();
   out += std::to_string(result.checked) + (result.checked == 1 ? " module" : " modules") + " checked, " +
-         std::to_string(n) + (n == 1 ? " finding" : " findings") + "\n";
+         std::to_string(n) + (n == 1 ? " finding" : " findings");
+  if (pedantic)
+    out += ", " + std::to_string(result.notes.size()) + (result.notes.size() == 1 ? " note" : " notes");
+  out += "\n";
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fflush(stdout);
   return n > 0 ? 1 : 0;

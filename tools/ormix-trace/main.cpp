@@ -41,8 +41,8 @@ using namespace ormix_trace;
 
 const char kUsage[] =
     "usage: ormix-trace [--raw] [--report] [--] PROGRAM [ARGS...]\n"
-    "       ormix-trace lsda [--check] PROGRAM [FUNCTION...]\n"
-    "       ormix-trace check [--sysroot=DIR] PROGRAM [MODULE...]\n"
+    "       ormix-trace lsda [--check [--pedantic]] PROGRAM [FUNCTION...]\n"
+    "       ormix-trace check [--pedantic] [--sysroot=DIR] PROGRAM [MODULE...]\n"
     "       ormix-trace check-ir [--pedantic] [--library=PATH] FILE.ll|FILE.bc...\n";
 
 volatile pid_t child = 0;
@@ -392,7 +392,7 @@ int runTraced(bool raw, bool report, char **argv) {
   return 127;
 }
 
-int listTables(bool check, const char *program, const std::vector<std::string> &functions) {
+int listTables(bool check, bool pedantic, const char *program, const std::vector<std::string> &functions) {
   std::string error;
   std::unique_ptr<elf_module> module = elf_module::open(program, error);
   if (!module) {
@@ -436,6 +436,9 @@ int listTables(bool check, const char *program, const std::vector<std::string> &
     if (check) {
       for (const table_problem &p : table.problems)
         out += table.name + ": " + p.text + "\n";
+      if (pedantic)
+        for (const std::string &note : table.notes)
+          out += table.name + ": note: " + note + "\n";
     } else {
       if (tables > 1)
         out += "\n";
@@ -471,31 +474,43 @@ int listTables(bool check, const char *program, const std::vector<std::string> &
 int main(int argc, char **argv) {
   if (argc >= 2 && std::strcmp(argv[1], "lsda") == 0) {
     int i = 2;
-    bool check = false;
+    bool check = false, pedantic = false;
     if (i < argc && std::strcmp(argv[i], "--check") == 0) {
       check = true;
       ++i;
+      if (i < argc && std::strcmp(argv[i], "--pedantic") == 0) {
+        pedantic = true;
+        ++i;
+      }
     }
     if (i >= argc) {
       std::fputs(kUsage, stderr);
       return 2;
     }
     const char *program = argv[i++];
-    return listTables(check, program, std::vector<std::string>(argv + i, argv + argc));
+    return listTables(check, pedantic, program, std::vector<std::string>(argv + i, argv + argc));
   }
   if (argc >= 2 && std::strcmp(argv[1], "check-ir") == 0)
     return checkIr(argv);
   if (argc >= 2 && std::strcmp(argv[1], "check") == 0) {
-    // --sysroot=DIR: the root of another machine's libraries (qemu-user's -L).
+    // --pedantic: the notes too; --sysroot=DIR: the root of another
+    // machine's libraries (qemu-user's -L).
     int i = 2;
+    bool pedantic = false;
     std::string root;
-    if (i < argc && std::strncmp(argv[i], "--sysroot=", 10) == 0)
-      root = argv[i++] + 10;
+    for (; i < argc; ++i) {
+      if (std::strcmp(argv[i], "--pedantic") == 0)
+        pedantic = true;
+      else if (std::strncmp(argv[i], "--sysroot=", 10) == 0)
+        root = argv[i] + 10;
+      else
+        break;
+    }
     if (i >= argc || argv[i][0] == '-') {
       std::fputs(kUsage, stderr);
       return 2;
     }
-    return checkCommand(argv[i], std::vector<std::string>(argv + i + 1, argv + argc), root);
+    return checkCommand(argv[i], std::vector<std::string>(argv + i + 1, argv + argc), pedantic, root);
   }
   bool raw = false, report = false;
   int i = 1;

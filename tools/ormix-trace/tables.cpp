@@ -119,9 +119,87 @@ bool readHeader(elf_module &m, fragment_state &f) {
   return true;
 }
 
+// A header of the same split table at `at` (or after the zeros that align
+// it to 4 bytes): the same lpStart, type table and action table as `h`.
+// LLVM writes one for every fragment of a split function, also for a
+// fragment whose code is empty and whose FDE the linker drops; the records
+// before it are the previous fragment's.
+bool sameTableHeaderAt(elf_module &m, uintptr_t at, uintptr_t end, const lsda_header &h) {
+  const uint64_t vaddr = m.vaddrOf(at);
+  const uintptr_t aligned = at + ((4 - vaddr % 4) % 4);
+  if (!h.hasLpStart || aligned >= end || !std::all_of(bytesAt(at), bytesAt(aligned), [](uint8_t b) { return b == 0; }))
+    return false;
+  byte_cursor c = cursorAt(aligned, end, imageRange(m));
+  const lsda_header o = readLsdaHeader(c);
+  return c.failure == read_failure::none && o.hasLpStart && o.lpStart == h.lpStart &&
+         o.lpStartEncoding == h.lpStartEncoding && o.ttypeEncoding == h.ttypeEncoding &&
+         o.classInfo == h.classInfo && o.callSiteEncoding == h.callSiteEncoding &&
+         o.callSiteTableEnd == h.callSiteTableEnd;
+}
+
+// The offsets of a fragment that earlier records cover, as disjoint
+// half-open ranges: the personality takes the first record that covers a
+// pc, so a record decides only the offsets it covers first.
+class covered_offsets {
+public:
+  // Adds [start, end) and says whether any of it was not covered yet.
+  bool add(uint64_t start, uint64_t end) {
+    if (start >= end)
+      return false;
+    auto it = ranges_.upper_bound(start);
+    if (it != ranges_.begin() && std::prev(it)->second >= end && std::prev(it)->first <= start)
+      return false;
+    if (it != ranges_.begin() && std::prev(it)->second >= start)
+      --it;
+    uint64_t low = start, high = end;
+    while (it != ranges_.end() && it->first <= high) {
+      low = std::min(low, it->first);
+      high = std::max(high, it->second);
+      it = ranges_.erase(it);
+    }
+    ranges_[low] = high;
+    return true;
+  }
+
+private:
+  std::map<uint64_t, uint64_t> ranges_;
+};
+
+// "[F+0x80, F+0x90) lies past the end of F [F, F+0x23)", "[F-0x1, F+0x1)
+// starts 0x1 bytes before F": where a record's range leaves its fragment.
+std::string rangeBeyond(const table_fragment &t, const call_site &s, uint64_t size) {
+  const std::string span = t.name + " [" + t.name + ", " + plus(t.name, size) + ")";
+  const int64_t start = static_cast<int64_t>(s.start);
+  if (start < 0)
+    return "starts " + hex(static_cast<uint64_t>(-start)) + " bytes before " + t.name;
+  if (s.start >= size)
+    return "lies past the end of " + span;
+  return "runs past the end of " + span;
+}
+
 // Reads the call-site records of fragment k of `group`, up to the end of its
 // call-site table or the next fragment's header, whichever comes first.
-void readCallSites(module_names &names, std::vector<fragment_state *> &group, size_t k,
+// A record matters where it decides: the offsets of its fragment it covers
+// first.  Its landing pad and action are checked only there; what covers no
+// offset of its own is a note, not a problem.
+// The code ranges of the module's frame descriptions, sorted by start.
+using code_ranges = std::vector<std::pair<uint64_t, uint64_t>>;
+
+// The range of `ranges` that holds `a`, or none.
+const std::pair<uint64_t, uint64_t> *rangeHolding(const code_ranges &ranges, uint64_t a) {
+  auto it = std::upper_bound(ranges.begin(), ranges.end(), std::make_pair(a, UINT64_MAX));
+  while (it != ranges.begin()) {
+    --it;
+    if (a < it->second)
+      return &*it;
+    if (it->second <= it->first) // an empty range may hide one before it
+      continue;
+    break;
+  }
+  return nullptr;
+}
+
+void readCallSites(module_names &names, std::vector<fragment_state *> &group, size_t k, const code_ranges &code,
                    exception_table &table) {
   elf_module &m = names.module();
   fragment_state &f = *group[k];
@@ -132,12 +210,18 @@ void readCallSites(module_names &names, std::vector<fragment_state *> &group, si
   const bool beforeNextFragment = recordsEnd != f.h.callSiteTableEnd;
   const uint64_t size = t.fde.end - t.fde.start;
   const int fragment = static_cast<int>(k);
+  // A landing pad lies in a fragment of the function, or in the code that
+  // lpStart names when that has a frame description of its own (a fragment
+  // that the table does not list: hand-split code, or a fragment without
+  // call sites of its own).
+  const std::pair<uint64_t, uint64_t> *padCode = t.hasLpStart ? rangeHolding(code, t.lpStart) : nullptr;
   auto insideFunction = [&](uint64_t a) {
     for (const fragment_state *g : group)
       if (a >= g->info.fde.start && a < g->info.fde.end)
         return true;
-    return false;
+    return padCode != nullptr && a >= padCode->first && a < padCode->second;
   };
+  covered_offsets covered;
 
   byte_cursor c = cursorAt(f.h.callSiteTableStart, recordsEnd, imageRange(m));
   int number = 0;
@@ -145,6 +229,8 @@ void readCallSites(module_names &names, std::vector<fragment_state *> &group, si
     // The next fragment's header is aligned: zeros before it pad.
     if (beforeNextFragment && recordsEnd - c.pos < 8 &&
         std::all_of(bytesAt(c.pos), bytesAt(recordsEnd), [](uint8_t b) { return b == 0; }))
+      break;
+    if (sameTableHeaderAt(m, c.pos, f.h.callSiteTableEnd, f.h))
       break;
     ++number;
     const std::string which =
@@ -155,15 +241,25 @@ void readCallSites(module_names &names, std::vector<fragment_state *> &group, si
     call_site s;
     s.number = number;
     s.at = m.vaddrOf(c.pos);
-    const call_site_record r = readCallSite(c, t.callSiteEncoding);
+    const uintptr_t recordAt = c.pos;
+    call_site_record r = readCallSite(c, t.callSiteEncoding);
     if (c.failure == read_failure::unsupportedEncoding) {
       problem(table_problem::unsupportedEncoding,
               encodingField("callSiteEncoding", t.callSiteEncoding) + " is not supported");
       break;
     }
+    bool truncated = false;
     if (stopped(c)) {
-      problem(table_problem::callSiteTruncated, which + " runs past the end of the call-site table");
-      break;
+      // The personality reads it on, from the bytes after the table: it
+      // matters only if it decides a pc.
+      c = cursorAt(recordAt, f.sectionEnd, imageRange(m));
+      r = readCallSite(c, t.callSiteEncoding);
+      if (stopped(c)) {
+        problem(table_problem::callSiteTruncated,
+                which + " runs past the end of the call-site table and of its section");
+        break;
+      }
+      truncated = true;
     }
     if (c.failure == read_failure::overlongLeb) {
       // The personality reads on with the low 64 bits, and so does the dump.
@@ -176,37 +272,58 @@ void readCallSites(module_names &names, std::vector<fragment_state *> &group, si
     s.actionValue = r.actionValue;
     s.startName = plus(t.name, r.start);
     s.endName = plus(t.name, r.start + r.length);
-    const std::string range = "[" + s.startName + ", " + s.endName + ")";
+    if (static_cast<int64_t>(r.start) < 0)
+      s.startName = t.name + "-" + hex(-r.start);
+    if (static_cast<int64_t>(r.start + r.length) < 0)
+      s.endName = t.name + "-" + hex(-(r.start + r.length));
+    const std::string shown = "[" + s.startName + ", " + s.endName + ")";
+    // The offsets it covers, as the personality compares them (unsigned).
+    const uint64_t low = std::min<uint64_t>(r.start, size);
+    const uint64_t high = r.length > size - low ? size : low + r.length;
+    s.decides = covered.add(low, high);
     if (r.landingPad != 0) {
       s.padAddress = (t.hasLpStart ? t.lpStart : t.fde.start) + r.landingPad;
       s.padName = names.address(s.padAddress);
       if (s.padName.empty())
         s.padName = hex(s.padAddress);
-      if (!insideFunction(s.padAddress))
-        problem(table_problem::padOutside, which + ": landing pad " + s.padName + " lies outside the function");
+      if (s.decides && !insideFunction(s.padAddress))
+        problem(table_problem::padOutside, which + ": landing pad " + s.padName +
+                                               " lies outside the function: the personality would jump there "
+                                               "for the pcs it covers");
     }
-    if (r.start > size || r.length > size - r.start)
-      problem(table_problem::callSiteOutside,
-              which + " " + range + " runs past the end of " + t.name + " [" + t.name + ", " + plus(t.name, size) + ")");
-    if (!t.callSites.empty()) {
-      const call_site &prev = t.callSites.back();
-      if (r.start < prev.start)
-        problem(table_problem::callSitesUnsorted, which + " " + range + " starts before call site " +
-                                                      std::to_string(prev.number) + ": records are not sorted");
-      else if (r.start < prev.start + prev.length)
-        problem(table_problem::callSitesOverlap,
-                which + " " + range + " overlaps call site " + std::to_string(prev.number));
-    }
+    std::string note;
+    const call_site *prev = t.callSites.empty() ? nullptr : &t.callSites.back();
+    if (truncated && s.decides)
+      problem(table_problem::callSiteTruncated,
+              which + " " + shown + " runs past the end of the call-site table: the personality reads its fields "
+                                    "from the bytes after the table, and takes them for the pcs it decides");
+    else if (truncated)
+      note = "runs past the end of the call-site table, and decides no pc";
+    else if (!s.decides)
+      note = (low >= high ? rangeBeyond(t, s, size) : "covers only pcs that the records before it cover") +
+             ": it decides no pc";
+    else if (prev != nullptr && r.start < prev->start)
+      note = "starts before call site " + std::to_string(prev->number);
+    else if (prev != nullptr && r.start - prev->start < prev->length)
+      note = "overlaps call site " + std::to_string(prev->number) + ": call site " + std::to_string(prev->number) +
+             " decides [" + s.startName + ", " + plus(t.name, std::min(prev->start + prev->length, r.start + r.length)) +
+             ")";
+    else if (r.start > size || r.length > size - r.start)
+      note = rangeBeyond(t, s, size) + ": it decides only the pcs inside it";
+    if (!note.empty())
+      table.notes.push_back(which + " " + shown + " " + note);
     t.callSites.push_back(s);
+    if (truncated)
+      break;
   }
 }
 
 // Follows the chain of `actionValue` through the records that lie in
 // `actions`, until it ends, loops or leaves them.
 action_chain readChain(module_names &names, const lsda_header &h, uint64_t lsda, uint64_t actionValue,
-                       const address_range &actions, std::vector<table_problem> &problems) {
+                       const std::string &user, const address_range &actions, std::vector<table_problem> &problems) {
   elf_module &m = names.module();
-  const std::string which = "action " + std::to_string(actionValue);
+  const std::string which = "action " + std::to_string(actionValue) + " (" + user + ")";
   auto problem = [&](table_problem::kind_t kind, const std::string &text) {
     problems.push_back({kind, which + ": " + text, -1, 0, actionValue});
   };
@@ -302,17 +419,20 @@ type_slot readType(module_names &names, const lsda_header &h, uint64_t lsda, int
 void readActionsAndTypes(module_names &names, const fragment_state &first, exception_table &table) {
   const lsda_header &h = first.h;
   const uint64_t lsda = first.info.fde.lsda;
-  std::set<uint64_t> actionValues;
+  // The chains that records which decide a pc name, each with the first
+  // such record: a chain no such record names is never read.
+  std::map<uint64_t, std::string> actionValues;
   for (const table_fragment &f : table.fragments)
     for (const call_site &s : f.callSites)
-      if (s.actionValue != 0)
-        actionValues.insert(s.actionValue);
+      if (s.actionValue != 0 && s.decides)
+        actionValues.emplace(s.actionValue, "call site " + std::to_string(s.number) +
+                                                (table.fragments.size() > 1 ? " of " + f.name : std::string()));
 
   const address_range actions = {h.callSiteTableEnd, first.sectionEnd};
   std::vector<table_problem> typeProblems;
   std::set<int64_t> indexes;
-  for (uint64_t av : actionValues) {
-    table.chains.push_back(readChain(names, h, lsda, av, actions, table.problems));
+  for (const auto &[av, user] : actionValues) {
+    table.chains.push_back(readChain(names, h, lsda, av, user, actions, table.problems));
     for (const action_clause &c : table.chains.back().clauses)
       if (c.typeInfoOffset > 0)
         indexes.insert(c.typeInfoOffset);
@@ -387,6 +507,11 @@ table_listing readTables(module_names &names, const char *personality) {
     return out;
   }
 
+  code_ranges code;
+  for (const frame_description &fde : frames)
+    code.push_back({fde.start, fde.end});
+  std::sort(code.begin(), code.end());
+
   std::vector<fragment_state> fragments;
   for (const frame_description &fde : frames) {
     if (!fde.hasPersonality || fde.personality != personality)
@@ -445,7 +570,7 @@ table_listing readTables(module_names &names, const char *personality) {
           t.lpStartName = hex(t.lpStart);
         if (t.hasTypeTable)
           t.classInfoName = tableByte(names, lsda, t.classInfo);
-        readCallSites(names, group, k, table);
+        readCallSites(names, group, k, code, table);
       }
       table.fragments.push_back(t);
     }
@@ -506,6 +631,8 @@ void printTable(const exception_table &table, std::string &out) {
       out += "  type " + std::to_string(t.index) + " at " + t.atName + ": " + t.text + "\n";
   for (const table_problem &p : table.problems)
     out += "  unusable: " + p.text + "\n";
+  for (const std::string &note : table.notes)
+    out += "  note: " + note + "\n";
 }
 
 } // namespace ormix_trace

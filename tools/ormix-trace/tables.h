@@ -32,6 +32,7 @@ struct call_site {
   uint64_t padAddress = 0;    // vaddr of the landing pad; 0 without one
   std::string startName, endName; // the covered code [start, end), named
   std::string padName;        // the landing pad, named (or its hex vaddr)
+  bool decides = false;       // it covers a pc of its fragment that no record before it covers
 };
 
 // One FDE's part of a table: its header and its call-site records.
@@ -91,10 +92,7 @@ struct table_problem {
     slotOutside,        // an indirect value's slot lies outside the program
     overlongNumber,     // a LEB128 number too large for 64 bits
     callSiteTruncated,  // a record runs past the end of the call-site table
-    callSiteOutside,    // a record runs past the end of its function
-    callSitesUnsorted,  // a record starts before the one before it
-    callSitesOverlap,   // a record overlaps the one before it
-    padOutside,         // a landing pad outside the function
+    padOutside,         // a landing pad outside the function, of a record that decides a pc
     actionOutside,      // an action record outside the table
     filterClause,       // an exception-specification filter
     chainLoops,         // an action chain that does not end
@@ -114,6 +112,10 @@ struct exception_table {
   std::vector<action_chain> chains;     // by actionValue
   std::vector<type_slot> types;         // by index: the entries the chains name
   std::vector<table_problem> problems;  // in the order --check lists them
+  // What the personality passes over without harm: records that decide no
+  // pc (they overlap the ones before them, or lie outside their fragment),
+  // or whose range runs beyond it.  The dump shows them; --pedantic lists them.
+  std::vector<std::string> notes;
 
   // The entry of that index, if a chain names it.
   const type_slot *type(int64_t index) const;

@@ -8,9 +8,12 @@
 //               call is in the pad's function (the unwinding goes on from
 //               there, or a new search starts there);
 //    replaced   a later search passes the pad's function: it visits the
-//               function and goes on outward, or finds no handler at all.
-//               A raise from the pad, or from what it calls, took its place
-//               (one exception at a time), and the frame is unwound;
+//               function and goes on outward, or finds no handler at all;
+//               or it visits the function and finds its handler there.  A
+//               raise from the pad, or from what it calls, took its place
+//               (one exception at a time): the frame is unwound, or a
+//               handler of the pad's own function took the new exception
+//               and the function goes on without the old one;
 //    abandoned  the frame went away without __ormix_reraise: a later search
 //               visits a function that the pad's own unwinding visited after
 //               the pad's frame (an outer frame) before it visits the pad's
@@ -46,11 +49,13 @@ namespace {
 const std::string kWarning = "ormix-trace: warning: ";
 
 // A split function's fragments (LLVM's basic-block sections name them
-// F.__part.N, machine-function splitting F.cold) are function F.
+// F.__part.N, and F.eh the one that holds the landing pads; machine-function
+// splitting F.cold) are function F.
 std::string wholeFunction(const std::string &name) {
-  const std::string cold = ".cold", part = ".__part.";
-  if (name.size() > cold.size() && name.compare(name.size() - cold.size(), cold.size(), cold) == 0)
-    return name.substr(0, name.size() - cold.size());
+  const std::string part = ".__part.";
+  for (const std::string suffix : {".cold", ".eh"})
+    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+      return name.substr(0, name.size() - suffix.size());
   const size_t at = name.rfind(part);
   if (at != std::string::npos && at + part.size() < name.size() &&
       name.find_first_not_of("0123456789", at + part.size()) == std::string::npos)
@@ -146,6 +151,7 @@ void trace_warnings::see(const trace_event &event, std::string &out) {
 
   case trace_event::handlerFound:
     handler_ = function_;
+    searchPassed(function_); // the new exception is handled in this frame
     phase_ = phase::none; // the frames it passed are unwound in phase 2
     typeClauses(out);
     break;
@@ -213,8 +219,8 @@ void trace_warnings::frameVisited(const std::string &function) {
   at_ = static_cast<size_t>(it - searched_.begin());
 }
 
-// The search went on outward from a frame of `function`: a pad open there
-// was replaced by this exception.
+// The search went on outward from a frame of `function`, or found its
+// handler there: a pad open there was replaced by this exception.
 void trace_warnings::searchPassed(const std::string &function) {
   pads_.erase(std::remove_if(pads_.begin(), pads_.end(),
                              [&](const open_pad &pad) { return pad.seen && pad.function == function; }),
