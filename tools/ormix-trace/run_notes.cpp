@@ -52,8 +52,25 @@ std::string signalName(int sig) {
   return "signal " + std::to_string(sig);
 }
 
-// The function's name without its parameters: ormix::writeLine.
-std::string bare(const std::string &symbol) { return symbol.substr(0, symbol.find('(')); }
+// The function's name without its parameters, and without the anonymous
+// namespaces it sits in: ormix::writeLine, ormix::writeWhole.
+std::string bare(const std::string &symbol) {
+  std::string name = symbol;
+  if (!name.empty() && name.back() == ')') { // the parameter list, matched from its end
+    int depth = 0;
+    for (size_t i = name.size(); i-- > 0;) {
+      depth += name[i] == ')' ? 1 : name[i] == '(' ? -1 : 0;
+      if (depth == 0) {
+        name.erase(i);
+        break;
+      }
+    }
+  }
+  static const std::string anonymous = "(anonymous namespace)::";
+  for (size_t at; (at = name.find(anonymous)) != std::string::npos;)
+    name.erase(at, anonymous.size());
+  return name;
+}
 
 std::string baseName(const std::string &path) { return path.substr(path.rfind('/') + 1); }
 
@@ -243,6 +260,7 @@ std::string run_notes::crashed(int sig) {
 
   const std::string what = "ormix-trace: the program died of " + signalName(sig) + " ";
   std::string innermost;  // the library's innermost routine
+  std::string passed;     // the library's routines met so far, one a line
   std::string programOwn; // the program's function at the pc
   // words[1] is the pc; words[2] the sp; then the stack's words.
   for (size_t i = 1; i < words.size(); ++i) {
@@ -258,6 +276,9 @@ std::string run_notes::crashed(int sig) {
     if (f.module == library) {
       if (innermost.empty())
         innermost = routine.empty() ? libraryName : routine;
+      // The library's routines met before its entry (a word left on the
+      // stack by an earlier call may come first: each counts).
+      passed += routine + "\n";
       if (!entries.count(routine) && routine.find("__ormix_uncaught_exception") == std::string::npos &&
           routine.find("__ormix_cleanup") == std::string::npos)
         continue;
@@ -280,9 +301,9 @@ std::string run_notes::crashed(int sig) {
         return what + "in the program's own " + programOwn + ", which " + libraryName + " called (" +
                innermost + ") for the C library's: the program defines a name the library takes from " +
                kLibc + " (the warning before the run names it)\n";
-      if (innermost.find("writeFatalLine") != std::string::npos)
+      if (passed.find("writeFatalLine") != std::string::npos)
         return {}; // the library's fatal line says why
-      if (innermost.find("writeLine") != std::string::npos && routine == "__ormix_raise")
+      if (passed.find("writeLine\n") != std::string::npos && routine == "__ormix_raise")
         return what + inside +
                " while the raise line was formatted: the payload's name or message pointer is not a "
                "string; a payload struct with a wrong layout? (ormix_personality.h: name at 0, message at "
