@@ -26,6 +26,20 @@ ORMIX_DEPS_TEST=(
 ORMIX_DEPS_VALGRIND=("valgrind valgrind")
 ORMIX_DEPS_LIBUNWIND=("/usr/lib/llvm-14/lib/libunwind.so.1 libunwind-14")
 ORMIX_DEPS_BENCH=("/usr/include/benchmark/benchmark.h libbenchmark-dev")
+# scripts/package: the package build (debian/control's Build-Depends, with
+# the build's), lintian, and what its steps run (FileCheck, pkg-config, gdb;
+# git copies the tree).
+ORMIX_DEPS_PACKAGE=(
+  "dpkg-buildpackage dpkg-dev"
+  "dh debhelper"
+  "lintian lintian"
+  "/usr/include/elfutils/libdw.h libdw-dev"
+  "/usr/include/libelf.h libelf-dev"
+  "pkg-config pkgconf"
+  "/usr/lib/llvm-14/bin/FileCheck llvm-14-tools"
+  "gdb gdb"
+  "git git"
+)
 
 ormix_have() {
   case "$1" in
