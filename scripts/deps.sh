@@ -48,6 +48,20 @@ ORMIX_DEPS_TOOL=(
   "/usr/include/libelf.h libelf-dev"
   "pkg-config pkgconf"
 )
+# scripts/package: the package build (debian/control's Build-Depends, with
+# the build's), lintian, and what its steps run (FileCheck, pkg-config, gdb;
+# git copies the tree).
+ORMIX_DEPS_PACKAGE=(
+  "dpkg-buildpackage dpkg-dev"
+  "dh debhelper"
+  "lintian lintian"
+  "/usr/include/elfutils/libdw.h libdw-dev"
+  "/usr/include/libelf.h libelf-dev"
+  "pkg-config pkgconf"
+  "/usr/lib/llvm-14/bin/FileCheck llvm-14-tools"
+  "gdb gdb"
+  "git git"
+)
 
 ormix_have() {
   case "$1" in
