@@ -59,6 +59,7 @@ ORMIX_DEPS_PACKAGE=(
   "/usr/include/libelf.h libelf-dev"
   "pkg-config pkgconf"
   "/usr/lib/llvm-14/bin/FileCheck llvm-14-tools"
+  "/usr/lib/llvm-14/lib/cmake/llvm/LLVMConfig.cmake llvm-14-dev"
   "gdb gdb"
   "git git"
 )
