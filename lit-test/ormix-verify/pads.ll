@@ -100,7 +100,7 @@ define void @filtered() personality i8* bitcast (i32 (...)* @__ormix_personality
   invoke void @work() to label %done unwind label %pad
 pad:
   %lp = landingpad { i8*, i8* } filter [1 x i8*] [i8* getelementptr ([9 x i8], [9 x i8]* @KeyError, i32 0, i32 0)]
-; CHECK: @filtered: landing pad %pad: a filter clause (an exception specification): the library does not take exception specifications: a search that reaches the filter ends the process with "__ormix_personality fatal: (typeInfoOffset >= 0) && "Filter clauses are not supported""; list catch clauses only (and `cleanup`), and check in the pad's code what the specification allows (README.md, "Exception tables")
+; CHECK: @filtered: landing pad %pad: a filter clause (an exception specification): the library does not take exception specifications: a search that reaches the filter ends the process with "__ormix_personality fatal: (typeInfoOffset >= 0) && "Filter clauses are not supported""; list catch clauses only (and `cleanup`), and check in the pad's code what the exception specification allows (README.md, "Exception tables")
   call void @__ormix_reraise()
   unreachable
 done:

@@ -37,7 +37,7 @@ const rule kRules[] = {
     {kind::filterClause, false,
      "the library does not take exception specifications: a search that reaches the filter ends the process with "
      "\"__ormix_personality fatal: (typeInfoOffset >= 0) && \"Filter clauses are not supported\"\"",
-     "list catch clauses only (and `cleanup`), and check in the pad's code what the specification allows",
+     "list catch clauses only (and `cleanup`), and check in the pad's code what the exception specification allows",
      "README.md, \"Exception tables\""},
     {kind::reraiseAfterRaise, false,
      "__ormix_reraise throws the exception in flight, which is the last one raised anywhere: when the callee has "
