@@ -306,13 +306,26 @@ def describe_inflight(library):
             + backtrace_block(exc + BACKTRACE_OFFSET, size))
 
 
+# The registers of the calling convention and of the landing-pad protocol,
+# by the frame's machine: the first three arguments, then the unwinder's
+# exception-data registers 0 and 1.
+ARGUMENT_REGISTERS = {'aarch64': ('x0', 'x1', 'x2')}
+PAD_REGISTERS = {'aarch64': ('x0', 'x1')}
+
+
+def registers_of(frame, table, x86_64):
+    return table.get(frame.architecture().name(), x86_64)
+
+
 def describe_terminate_arguments(library):
     """Stopped at the entry of __ormix_terminate, its arguments are the
-    payload and the backtrace (rdi, rsi, rdx); None anywhere else."""
+    payload and the backtrace (rdi, rsi, rdx; x0, x1, x2 on aarch64); None
+    anywhere else."""
     frame = gdb.newest_frame()
     if frame.pc() != library.address('__ormix_terminate'):
         return None
-    exn, items, size = (int(frame.read_register(r)) for r in ('rdi', 'rsi', 'rdx'))
+    exn, items, size = (int(frame.read_register(r))
+                        for r in registers_of(frame, ARGUMENT_REGISTERS, ('rdi', 'rsi', 'rdx')))
     fields = payload_lines(exn)
     if fields is None:
         return ['__ormix_terminate was passed a payload whose type is 0.']
@@ -465,8 +478,8 @@ ormix catch raise off  deletes them again (so does `delete` with their numbers)"
 # unwinder's _Unwind_SetIP (libgcc_s or LLVM's libunwind) that never stops
 # looks at each call from __ormix_personality and puts a one-time
 # breakpoint at the pad, which stops with the registers as the pad gets
-# them: the exception object (register 0, rax) and the payload (register
-# 1, rdx).
+# them: the exception object (register 0: rax, x0 on aarch64) and the
+# payload (register 1: rdx, x1).
 
 class PadEntryBreakpoint(gdb.Breakpoint):
     """A one-time breakpoint at a landing pad the personality is entering."""
@@ -486,7 +499,8 @@ class PadEntryBreakpoint(gdb.Breakpoint):
 
     def describe(self):
         frame = gdb.newest_frame()
-        exc, payload = (int(frame.read_register(r)) for r in ('rax', 'rdx'))
+        names = registers_of(frame, PAD_REGISTERS, ('rax', 'rdx'))
+        exc, payload = (int(frame.read_register(r)) for r in names)
         found = symbol_at(self.ormix_pad)
         where = '%s+0x%x' % found if found else pointer(self.ormix_pad)
         what = {1: 'the handler the search found',
@@ -495,8 +509,8 @@ class PadEntryBreakpoint(gdb.Breakpoint):
                 }[self.ormix_handler]
         fields = payload_lines(payload) if payload else None
         return (['Landing pad %s entered, %s:' % (where, what),
-                 '  object:    %s (rax)' % pointer(exc),
-                 '  payload:   %s (rdx)' % pointer(payload)]
+                 '  object:    %s (%s)' % (pointer(exc), names[0]),
+                 '  payload:   %s (%s)' % (pointer(payload), names[1])]
                 + (fields or ['  type:      0']))
 
 
