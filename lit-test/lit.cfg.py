@@ -118,6 +118,8 @@ if config.ormix_verify_plugin:
     config.substitutions.append(('%verify-corpus', '"%s" "%s" --check-ir="%s check-ir" --plugin="%s" --clang="%s" --opt=opt --prelude="%s"' % (
         config.ormix_python, os.path.join(tools, 'verify-corpus'), config.ormix_trace, config.ormix_verify_plugin,
         config.ormix_clang, os.path.join(config.test_source_root, 'Inputs', 'prelude.ll'))))
+    config.substitutions.append(('%inject-mistakes', '"%s" "%s" --check-ir="%s check-ir" --clang="%s"' % (
+        config.ormix_python, os.path.join(tools, 'inject-mistakes'), config.ormix_trace, config.ormix_clang)))
 config.substitutions.append(('%tool-exit', '"%s" "%s" --exit' % (config.ormix_python, os.path.join(tools, 'expect.py'))))
 config.substitutions.append(('%ormix_lib', os.path.join(config.ormix_libdir, 'libormix_support.so')))
 # The host's ormix-trace reading the programs of a cross build (lsda, check).

@@ -50,6 +50,57 @@ done:
   ret void
 }
 
+declare void @llvm.memcpy.p0i8.p0i8.i64(i8*, i8*, i64, i1)
+
+; The same, through a copy of the payload (a handler that calls out keeps
+; one, as the guide's templates do).
+define void @foreign_copy() personality i8* bitcast (i32 (...)* @__ormix_personality to i8*) {
+  %copy = alloca %ormix_exception, align 8
+  invoke void @work() to label %done unwind label %pad
+pad:
+  %lp = landingpad { i8*, i8* } catch i8* getelementptr ([9 x i8], [9 x i8]* @KeyError, i32 0, i32 0)
+  %payload = extractvalue { i8*, i8* } %lp, 1
+  %dst = bitcast %ormix_exception* %copy to i8*
+  call void @llvm.memcpy.p0i8.p0i8.i64(i8* align 8 %dst, i8* align 8 %payload, i64 64, i1 false)
+  %slot = bitcast %ormix_exception* %copy to i8**
+  %type = load i8*, i8** %slot
+  %is.value = icmp eq i8* %type, getelementptr ([11 x i8], [11 x i8]* @ValueError, i32 0, i32 0)
+  br i1 %is.value, label %handler, label %rest
+; CHECK: @foreign_copy: landing pad %pad: compares the type with @ValueError in %pad, which is not one of the pad's clauses (@KeyError)
+handler:
+  call i32 (i8*, ...) @printf(i8* getelementptr ([9 x i8], [9 x i8]* @text, i32 0, i32 0))
+  br label %done
+rest:
+  call void @__ormix_reraise()
+  unreachable
+done:
+  ret void
+}
+
+; Right: the copy's type compared with the pad's own clause.
+define void @right_copy() personality i8* bitcast (i32 (...)* @__ormix_personality to i8*) {
+  %copy = alloca %ormix_exception, align 8
+  invoke void @work() to label %done unwind label %pad
+pad:
+  %lp = landingpad { i8*, i8* } catch i8* getelementptr ([9 x i8], [9 x i8]* @KeyError, i32 0, i32 0)
+  %payload = extractvalue { i8*, i8* } %lp, 1
+  %dst = bitcast %ormix_exception* %copy to i8*
+  call void @llvm.memcpy.p0i8.p0i8.i64(i8* align 8 %dst, i8* align 8 %payload, i64 64, i1 false)
+  %slot = bitcast %ormix_exception* %copy to i8**
+  %type = load i8*, i8** %slot
+  %is.key = icmp eq i8* %type, getelementptr ([9 x i8], [9 x i8]* @KeyError, i32 0, i32 0)
+  br i1 %is.key, label %handler, label %rest
+handler:
+  call void @work()
+  call i32 (i8*, ...) @printf(i8* getelementptr ([9 x i8], [9 x i8]* @text, i32 0, i32 0))
+  br label %done
+rest:
+  call void @__ormix_reraise()
+  unreachable
+done:
+  ret void
+}
+
 ; The dispatch finds none of its clauses and returns.
 define void @dropped() personality i8* bitcast (i32 (...)* @__ormix_personality to i8*) {
   invoke void @work() to label %done unwind label %pad
@@ -189,8 +240,8 @@ done:
   ret void
 }
 
-; COUNT: 1 module checked, 6 findings
-; CLANG: 6 warnings generated.
+; COUNT: 1 module checked, 7 findings
+; CLANG: 7 warnings generated.
 
 !llvm.dbg.cu = !{!0}
 !llvm.module.flags = !{!3}

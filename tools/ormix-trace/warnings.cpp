@@ -24,6 +24,14 @@
 //               never came: the handler the search had found, or the
 //               uncaught-exception report.
 //
+//    resumed    behind the library's back: the next personality call of
+//               the same unwinding comes without `===> resume` (nor a raise)
+//               before it: the pad called _Unwind_Resume itself (LLVM's
+//               `resume` instruction).  The unwinding goes on and its handler
+//               runs, but the library never saw the pad end: the trace has
+//               no `===> resume` and an uncaught report no __ormix_reraise
+//               entry.  That is a warning of its own, given at that call.
+//
 //    Frames are known by their function only (a split function's fragments
 //    are one function): the pad's function re-entered elsewhere passes for
 //    the pad's frame, and an outer function re-entered from the pad's code
@@ -85,8 +93,10 @@ void trace_warnings::see(const trace_event &event, std::string &out) {
     searched_.clear();
     handler_.clear();
     atKnown_ = false;
-    for (open_pad &pad : pads_)
+    for (open_pad &pad : pads_) {
       pad.seen = false;
+      pad.unwinding = false;
+    }
     break;
 
   case trace_event::entry:
@@ -131,6 +141,11 @@ void trace_warnings::see(const trace_event &event, std::string &out) {
       }
       searched_.push_back(function_);
     } else {
+      if (!pads_.empty() && pads_.back().unwinding) {
+        resumedBehind(pads_.back(), out);
+        pads_.pop_back();
+        revisit_ = true; // _Unwind_Resume goes on from the pad's frame, as a resume does
+      }
       frameVisited(function_);
     }
     break;
@@ -164,6 +179,7 @@ void trace_warnings::see(const trace_event &event, std::string &out) {
       open_pad pad;
       pad.type = type_;
       pad.function = function_;
+      pad.unwinding = true;
       if (phase_ != phase::forced)
         pad.lost = handler_;
       if (atKnown_)
@@ -177,9 +193,11 @@ void trace_warnings::see(const trace_event &event, std::string &out) {
   case trace_event::resume:
     ended_ = true;
     revisit_ = true;
+    seenByLibrary();
     break;
   case trace_event::reraise:
     ended_ = true;
+    seenByLibrary();
     break;
 
   case trace_event::uncaught:
@@ -233,6 +251,20 @@ void trace_warnings::abandoned(const open_pad &pad, std::string &out) const {
          (pad.lost.empty() ? std::string("the uncaught-exception report never came")
                            : "the handler in " + pad.lost + " never ran") +
          "\n";
+}
+
+void trace_warnings::resumedBehind(const open_pad &pad, std::string &out) const {
+  out += kWarning + pad.type + " left a landing pad of " + pad.function +
+         " through _Unwind_Resume (LLVM's resume instruction), not __ormix_reraise: the unwinding goes on, "
+         "but the library never sees the pad end (no \"===> resume\" line, no __ormix_reraise in an uncaught "
+         "report); end the pad with call void @__ormix_reraise()\n";
+}
+
+// __ormix_reraise wrote its line: the pads open so far are not resumed
+// behind its back.
+void trace_warnings::seenByLibrary() {
+  for (open_pad &pad : pads_)
+    pad.unwinding = false;
 }
 
 void trace_warnings::typeClauses(std::string &out) {

@@ -69,6 +69,8 @@ private:
     std::string lost;           // the handler's function; empty: the report
     std::set<std::string> outer; // the functions its unwinding visited after it
     bool seen = false;          // the current search visited its function
+    bool unwinding = false;     // entered in this unwinding, and no raise,
+                                // resume or reraise line since
   };
   // A type-table entry a search call compared with the exception.
   struct compared {
@@ -85,6 +87,8 @@ private:
   void frameVisited(const std::string &function);
   void searchPassed(const std::string &function);
   void abandoned(const open_pad &pad, std::string &out) const;
+  void resumedBehind(const open_pad &pad, std::string &out) const;
+  void seenByLibrary();
   void typeClauses(std::string &out);
 
   std::vector<open_pad> pads_; // in the order entered: the innermost last

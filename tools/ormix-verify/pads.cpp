@@ -23,6 +23,7 @@
 
 #include <llvm/IR/Constants.h>
 #include <llvm/IR/Instructions.h>
+#include <llvm/IR/IntrinsicInst.h>
 #include <llvm/IR/Operator.h>
 
 #include "checks.h"
@@ -56,7 +57,9 @@ const Function *calleeOf(const CallBase &call) {
 
 // The values a pad's payload reaches: field 1 of the landingpad, its casts,
 // what is loaded from it (the type), and both through allocas they are
-// stored to (as a front end at -O0 keeps them).
+// stored to (as a front end at -O0 keeps them); and a copy of the record in
+// an alloca (a memcpy from it, as a handler that calls out keeps it), whose
+// first word is the type as well.
 void trackPayload(pad_info &p) {
   std::vector<const Value *> work;
   auto addPayload = [&](const Value *v) {
@@ -84,6 +87,11 @@ void trackPayload(pad_info &p) {
       } else if (auto *load = dyn_cast<LoadInst>(u)) {
         if (isPayload && load->getPointerOperand() == v)
           addType(load);
+      } else if (auto *copy = dyn_cast<MemCpyInst>(u)) {
+        auto *length = dyn_cast<ConstantInt>(copy->getLength());
+        auto *slot = dyn_cast<AllocaInst>(stripCasts(copy->getRawDest()));
+        if (isPayload && copy->getRawSource() == v && slot && length && length->getZExtValue() >= 8)
+          addPayload(slot);
       } else if (auto *store = dyn_cast<StoreInst>(u)) {
         // Kept in a slot: what is loaded back from it is the same value.
         if (store->getValueOperand() != v)

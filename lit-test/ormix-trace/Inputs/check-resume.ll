@@ -1,7 +1,8 @@
 ; Two functions whose landing pads end in LLVM's `resume` instead of a call
 ; of __ormix_reraise: LLVM lowers it to a call of _Unwind_Resume, which the
 ; library never sees.  close_and_resume is a cleanup; catch_and_resume
-; catches ValueError and resumes for the rest.
+; catches ValueError and resumes for the rest.  With an argument, main calls
+; close_and_resume itself, and the ValueError is uncaught.
 
 @ValueError = linkonce_odr constant [11 x i8] c"ValueError\00"
 @Msg = private unnamed_addr constant [9 x i8] c"bad data\00"
@@ -44,7 +45,13 @@ other:
   resume { i8*, i8* } %lp
 }
 
-define i32 @main() {
+define i32 @main(i32 %argc, i8** %argv) {
+  %has.arg = icmp sgt i32 %argc, 1
+  br i1 %has.arg, label %uncaught, label %caught
+caught:
   call void @catch_and_resume()
+  ret i32 0
+uncaught:
+  call void @close_and_resume()
   ret i32 0
 }
