@@ -316,6 +316,7 @@ check_result checkModules(std::vector<program_module> &modules) {
                   result.notes);
     resumeFindings(m, result.findings);
     cxxTypeFindings(m, result.findings);
+    shadowedClauseNotes(m, checked.back().listing, result.notes);
   }
   result.checked = checked.size();
   if (!libcNameFindings(modules, result.findings, result.error, personalityNeeded))
