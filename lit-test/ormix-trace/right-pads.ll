@@ -16,7 +16,8 @@
 ; machine-function splitting (its pad, in relay.cold, resumes).
 ;
 ; REQUIRES: ormix-trace
-; Not yet run on aarch64: it fails there for a cause not yet looked into (issue 19), not one that makes it inapplicable.
+; Its runs of the split layout (bbs-pic-O2), which clang-14 cannot build for
+; aarch64 (it refuses -fbasic-block-sections there).
 ; UNSUPPORTED: aarch64
 ; RUN: %matrix --modes=basic,bbs-pic-O2 --link-flags=-rdynamic --any-stderr %s \
 ; RUN:   --run= --exit=0 --stdout=OUT \
