@@ -7,6 +7,10 @@
 ; (om.close): the extension's lines and `ormix exception`'s backtrace print
 ; them as the symbol table has them (gdb's own stop lines show its
 ; demangler's om[close]).
+; gdb starts the program itself, which it cannot for another machine's
+; program (and the pad's registers are x86-64's); under emulation
+; gdb/remote.ll attaches through qemu's stub.
+; UNSUPPORTED: emulated
 ; RUN: %ormixcc %s -o %t -rdynamic
 ; RUN: %gdb -iex "add-auto-load-safe-path %{ormix_libdir}" -ex "set breakpoint pending on" \
 ; RUN:   -ex "break main" -ex "run > %t.out 2> %t.err" -ex "ormix catch pad" -ex "ormix catch pad" \
