@@ -122,6 +122,21 @@ if config.ormix_verify_plugin:
         config.ormix_python, os.path.join(tools, 'inject-mistakes'), config.ormix_trace, config.ormix_clang)))
 config.substitutions.append(('%tool-exit', '"%s" "%s" --exit' % (config.ormix_python, os.path.join(tools, 'expect.py'))))
 config.substitutions.append(('%ormix_lib', os.path.join(config.ormix_libdir, 'libormix_support.so')))
+# Where ormix-trace looks for the audit helper of this run's programs, from
+# the tool's folder ('' beside it, '/aarch64' for the target's programs that
+# it runs through qemu), and the helper's raise hook for the target where it
+# is a file of its own (x86-64's is in audit.c).
+emulated_target = bool(config.ormix_emulator)
+config.substitutions.append(('%{helper_folder}', '/' + config.ormix_target_arch if emulated_target else ''))
+config.substitutions.append(('%{raise_hook}', os.path.join(
+    os.path.dirname(config.test_source_root), 'tools', 'ormix-trace', 'raise_hook_aarch64.S')
+    if config.ormix_target_arch == 'aarch64' else ''))
+# The size of a type-table entry as clang-14 writes it in a PIE (the
+# README's aarch64 table): 4 on x86-64 (0x9B), 8 on aarch64 (0x9C).
+config.substitutions.append(('%{type_entry_size}', '8' if config.ormix_target_arch == 'aarch64' else '4'))
+# A hand-written table's file for the target: NAME.s is x86-64's, and its
+# aarch64 counterpart NAME.aarch64.s.
+config.substitutions.append(('%{asm_suffix}', '.aarch64' if config.ormix_target_arch == 'aarch64' else ''))
 # The host's ormix-trace reading the programs of a cross build (lsda, check).
 if config.ormix_host_trace:
     config.available_features.add('ormix-trace-tables')

@@ -20,6 +20,9 @@
 ; that swallows every exception, and drop guard's call site for it.)
 ;
 ; REQUIRES: ormix-trace
+; Its runs of the split layout (bbs-pic-O2), which clang-14 cannot build for
+; aarch64 (it refuses -fbasic-block-sections there).
+; UNSUPPORTED: aarch64
 ; RUN: %matrix --modes=basic,bbs-pic-O2 --link-flags=-rdynamic --any-stderr %s \
 ; RUN:   --run= --exit=0 --stdout=OUT,OUTC \
 ; RUN:   --run=end --exit=0 --stdout=OUT \

@@ -6,6 +6,8 @@
 # stays 0.  main names no personality and is not noted.
 #
 # REQUIRES: ormix-trace
+# The table is hand-written in x86-64 assembly (no aarch64 counterpart yet).
+# REQUIRES: x86_64
 # RUN: rm -rf %t.d && mkdir -p %t.d
 # RUN: %ormixcc %s -o %t.d/no-table -I %S/../exception-table/Inputs
 # RUN: %expect-exit 0 %ormix-trace check %t.d/no-table | FileCheck %s --check-prefix=PLAIN --match-full-lines

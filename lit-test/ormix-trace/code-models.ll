@@ -9,6 +9,10 @@
 ; in a fragment of its own, which the table names in lpStart.
 ;
 ; REQUIRES: ormix-trace
+; x86-64's code models: AArch64 has no PIE large code model and writes
+; 8-byte type entries in every model (ormix-trace/aarch64-tables.test reads
+; the target's tables).
+; UNSUPPORTED: aarch64
 ; RUN: %ormixcc %s -o %t.pie -O2
 ; RUN: echo 3 | %expect-exit 3 %ormix-trace -- %t.pie > %t.pie.out 2> %t.pie.err
 ; RUN: FileCheck %s --check-prefix=OUT --match-full-lines < %t.pie.out

@@ -8,7 +8,7 @@
 ; RUN: %ormixcc %s -o %t -O1
 ; RUN: %expect-exit 0 %ormix-trace -- %t %t.dir/ormix-plugin.so > %t.out 2> %t.err
 ; RUN: FileCheck %s --check-prefix=OUT --match-full-lines < %t.out
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines < %t.err
+; RUN: FileCheck %s --check-prefix=ERR -DTYPE_ENTRY=%{type_entry_size} --match-full-lines < %t.err
 
 @PluginCatch = private unnamed_addr constant [13 x i8] c"plugin_catch\00"
 @PluginPass = private unnamed_addr constant [12 x i8] c"plugin_pass\00"
@@ -70,7 +70,7 @@ unexpected:
 ; ERR-NEXT: __ormix_personality: => call site matches pc
 ; ERR-NEXT: __ormix_personality: actionEntry=ormix-plugin.so!plugin_catch:LSDA+{{0x[0-9a-f]+}}
 ; ERR-NEXT: __ormix_personality: typeInfoOffset=0x1 actionOffset=(nil)
-; ERR-NEXT: __ormix_personality: encodingSize=4 typeInfoPtrPtr=ormix-plugin.so!plugin_catch:LSDA+[[CI]] typeInfoPtr=ormix-plugin.so!&"PluginError"
+; ERR-NEXT: __ormix_personality: encodingSize=[[TYPE_ENTRY]] typeInfoPtrPtr=ormix-plugin.so!plugin_catch:LSDA+[[CI]] typeInfoPtr=ormix-plugin.so!&"PluginError"
 ; ERR-NEXT: __ormix_personality: typeInfo=PluginError
 ; ERR-NEXT: __ormix_personality: matching action found
 ; ERR-NEXT: __ormix_personality: => handler found
@@ -89,7 +89,7 @@ unexpected:
 ; ERR-NEXT: __ormix_personality: => exception name=PluginError
 ; ERR-NEXT: __ormix_personality: lsda=main:LSDA
 ; ERR-NEXT: __ormix_personality: => pc=main+[[PC:0x[0-9a-f]+]] (main+[[PC]])
-; ERR:      __ormix_personality: encodingSize=4 typeInfoPtrPtr=main:LSDA+{{0x[0-9a-f]+}} typeInfoPtr=(nil)
+; ERR:      __ormix_personality: encodingSize=[[TYPE_ENTRY]] typeInfoPtrPtr=main:LSDA+{{0x[0-9a-f]+}} typeInfoPtr=(nil)
 ; ERR-NEXT: __ormix_personality: typeInfo=(null)
 ; ERR-NEXT: __ormix_personality: matching action found
 ; ERR-NEXT: __ormix_personality: => handler found
@@ -107,7 +107,7 @@ unexpected:
 ; ERR-NEXT: __ormix_personality: => exception name=ValueError
 ; ERR-NEXT: __ormix_personality: lsda=main:LSDA
 ; ERR-NEXT: __ormix_personality: => pc=main+[[PC:0x[0-9a-f]+]] (main+[[PC]])
-; ERR:      __ormix_personality: encodingSize=4 typeInfoPtrPtr=main:LSDA+{{0x[0-9a-f]+}} typeInfoPtr=&"ValueError"
+; ERR:      __ormix_personality: encodingSize=[[TYPE_ENTRY]] typeInfoPtrPtr=main:LSDA+{{0x[0-9a-f]+}} typeInfoPtr=&"ValueError"
 ; ERR-NEXT: __ormix_personality: typeInfo=ValueError
 ; ERR-NEXT: __ormix_personality: matching action found
 ; ERR-NEXT: __ormix_personality: => handler found

@@ -36,6 +36,8 @@
 # program is only linked, never run.
 #
 # REQUIRES: ormix-trace
+# The table is hand-written in x86-64 assembly (no aarch64 counterpart yet).
+# REQUIRES: x86_64
 # RUN: %ormixcc %s -o %t -I %S/../exception-table/Inputs -no-pie
 # RUN: %expect-exit 1 %ormix-trace lsda --check %t > %t.check
 # RUN: FileCheck %s --match-full-lines < %t.check

@@ -16,6 +16,8 @@
 # and --pedantic notes the record that decides no pc.
 #
 # REQUIRES: ormix-trace
+# The table is hand-written in x86-64 assembly (no aarch64 counterpart yet).
+# REQUIRES: x86_64
 # RUN: %ormixcc %s -o %t -I %S/../exception-table/Inputs -no-pie
 # RUN: %expect-exit 0 %t 2> /dev/null | FileCheck %s --check-prefix=OUT --match-full-lines
 # RUN: %expect-exit 0 %ormix-trace -- %t 2> %t.err | FileCheck %s --check-prefix=OUT --match-full-lines

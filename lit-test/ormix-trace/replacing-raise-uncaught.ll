@@ -20,6 +20,9 @@
 ; with a handler for the ValueError in main.)
 ;
 ; REQUIRES: ormix-trace
+; Its runs of the split layout (bbs-pic-O2), which clang-14 cannot build for
+; aarch64 (it refuses -fbasic-block-sections there).
+; UNSUPPORTED: aarch64
 ; RUN: %matrix --modes=basic,bbs-pic-O2 --link-flags=-rdynamic --exit=0 --stdout=OUT --any-stderr %s
 ; RUN: %expect-exit 0 %ormix-trace -- %t.O0 > %t.O0.out 2> %t.O0.err
 ; RUN: FileCheck %s --check-prefix=OUT --match-full-lines < %t.O0.out

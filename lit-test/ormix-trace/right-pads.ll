@@ -16,6 +16,9 @@
 ; machine-function splitting (its pad, in relay.cold, resumes).
 ;
 ; REQUIRES: ormix-trace
+; Its runs of the split layout (bbs-pic-O2), which clang-14 cannot build for
+; aarch64 (it refuses -fbasic-block-sections there).
+; UNSUPPORTED: aarch64
 ; RUN: %matrix --modes=basic,bbs-pic-O2 --link-flags=-rdynamic --any-stderr %s \
 ; RUN:   --run= --exit=0 --stdout=OUT \
 ; RUN:   --run=uncaught --exit=1 --stdout=UNCAUGHT

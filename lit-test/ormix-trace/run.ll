@@ -147,4 +147,4 @@ partial:
 ; STATIC-EMPTY:
 
 ; MISSING: ormix-trace: cannot run {{.*}}missing: No such file or directory
-; USAGE: usage: ormix-trace [--raw] [--report] [--] PROGRAM [ARGS...]
+; USAGE: usage: ormix-trace [--raw] [--report] [--sysroot=DIR] [--] PROGRAM [ARGS...]

@@ -17,20 +17,20 @@
 ; REQUIRES: ormix-trace
 ; RUN: rm -rf %t.dir && mkdir -p %t.dir/plt %t.dir/got
 ; RUN: %{ormix_clang} -c -fPIC %S/Inputs/comdat-plugin.ll -o %t.plt.o
-; RUN: llvm-objdump -r %t.plt.o | FileCheck %s --check-prefix=PLT
+; RUN: llvm-objdump -r %t.plt.o | FileCheck %s --check-prefix=PLT-%{arch}
 ; RUN: %ormixcc %t.plt.o -shared -o %t.dir/plt/ormix-plugin.so
 ; RUN: sed -e "s/^declare void @__ormix_raise(%%ormix_exception\*) noreturn$/& nonlazybind/" %S/Inputs/comdat-plugin.ll > %t.got.ll
 ; RUN: %{ormix_clang} -c -fPIC %t.got.ll -o %t.got.o
-; RUN: llvm-objdump -r %t.got.o | FileCheck %s --check-prefix=GOT
+; RUN: llvm-objdump -r %t.got.o | FileCheck %s --check-prefix=GOT-%{arch}
 ; RUN: %ormixcc %t.got.o -shared -Wl,-z,now -o %t.dir/got/ormix-plugin.so
 ; RUN: %ormixcc %s -o %t
 ; RUN: %ormixcc %s -rdynamic -o %t.rdynamic
 ;
 ; RUN: %expect-exit 1 %ormix-trace -- %t %t.dir/plt/ormix-plugin.so > %t.out 2> %t.err
 ; RUN: FileCheck %s --check-prefix=OUT --match-full-lines < %t.out
-; RUN: FileCheck %s --check-prefix=TWO --match-full-lines < %t.err
-; RUN: env LD_BIND_NOW=1 %expect-exit 1 %ormix-trace -- %t %t.dir/plt/ormix-plugin.so 2>&1 > /dev/null | FileCheck %s --check-prefix=TWO --match-full-lines
-; RUN: %expect-exit 1 %ormix-trace -- %t %t.dir/got/ormix-plugin.so 2>&1 > /dev/null | FileCheck %s --check-prefix=TWO --match-full-lines
+; RUN: FileCheck %s --check-prefix=TWO -DTYPE_ENTRY=%{type_entry_size} --match-full-lines < %t.err
+; RUN: env LD_BIND_NOW=1 %expect-exit 1 %ormix-trace -- %t %t.dir/plt/ormix-plugin.so 2>&1 > /dev/null | FileCheck %s --check-prefix=TWO -DTYPE_ENTRY=%{type_entry_size} --match-full-lines
+; RUN: %expect-exit 1 %ormix-trace -- %t %t.dir/got/ormix-plugin.so 2>&1 > /dev/null | FileCheck %s --check-prefix=TWO -DTYPE_ENTRY=%{type_entry_size} --match-full-lines
 ;
 ; The report as the program prints it alone, numbers of addresses aside.
 ; RUN: %expect-exit 1 %t %t.dir/plt/ormix-plugin.so 2> /dev/null > %t.alone
@@ -41,7 +41,7 @@
 ; Two definitions in one executable: the exception-table test's hand-made
 ; table, whose chain compares a second "ValueError" string before it reaches
 ; the payload's own, which catches.  The clause passed is warned about.
-; RUN: %ormixcc %S/../exception-table/wide-fields.s -I %S/../exception-table/Inputs -o %t.wide
+; RUN: %ormixcc %S/../exception-table/wide-fields%{asm_suffix}.s -I %S/../exception-table/Inputs -o %t.wide
 ; RUN: %expect-exit 0 %ormix-trace -- %t.wide 2>&1 > /dev/null | FileCheck %s --check-prefix=SAME --match-full-lines
 ;
 ; RUN: %expect-exit 0 %ormix-trace -- %t.rdynamic %t.dir/plt/ormix-plugin.so > %t.one.out 2> %t.one.err
@@ -89,8 +89,12 @@ again:
   ret i32 0
 }
 
-; PLT: R_X86_64_PLT32 {{.*}}__ormix_raise
-; GOT: R_X86_64_GOTPCRELX {{.*}}__ormix_raise
+; PLT-X86_64: R_X86_64_PLT32 {{.*}}__ormix_raise
+; GOT-X86_64: R_X86_64_GOTPCRELX {{.*}}__ormix_raise
+; LLVM 14 takes no nonlazybind for AArch64: the call stays a PLT call, and
+; the GOT copy is the PLT copy bound at load (-z now).
+; PLT-AARCH64: R_AARCH64_CALL26 __ormix_raise
+; GOT-AARCH64: R_AARCH64_CALL26 __ormix_raise
 
 ; OUT:      caught PluginError: in plugin (1, 2, 3)
 ; OUT-NEXT: Uncaught PluginError: in plugin (1, 2, 3)
@@ -105,7 +109,7 @@ again:
 ; TWO-NOT:  ormix-trace:
 ; TWO:      __ormix_raise: ===> raise (name=PluginError, msg=in plugin, params=[1,2,3])
 ; TWO-NOT:  ormix-trace:
-; TWO:      __ormix_personality: encodingSize=4 typeInfoPtrPtr=attempt:LSDA+{{0x[0-9a-f]+}} typeInfoPtr=&"PluginError"
+; TWO:      __ormix_personality: encodingSize=[[TYPE_ENTRY]] typeInfoPtrPtr=attempt:LSDA+{{0x[0-9a-f]+}} typeInfoPtr=&"PluginError"
 ; TWO-NEXT: __ormix_personality: typeInfo=PluginError
 ; TWO-NEXT: __ormix_personality: => handler not found
 ; TWO-NEXT: ormix-trace: warning: two types are named PluginError: the exception's is ormix-plugin.so's, the one attempt's clause names is the executable {{.+}}'s; a type name needs one definition per process (link the executable with -rdynamic, and define type names as comdat linkonce_odr constants: docs/codegen.md section 8, "Type identity")

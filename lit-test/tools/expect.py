@@ -17,6 +17,7 @@ import os
 import re
 import resource
 import shlex
+import shutil
 import stat
 import signal
 import subprocess
@@ -55,6 +56,21 @@ def drop_emulator_line():
         os.ftruncate(2, start + found.start())
 
 
+HOST_MACHINES = {'x86_64': 62, 'aarch64': 183}
+
+
+def host_program(name):
+    """True if NAME (searched on PATH) is an ELF program of this host's machine."""
+    path = name if '/' in name else shutil.which(name)
+    try:
+        with open(path, 'rb') as f:
+            header = f.read(20)
+    except (OSError, TypeError):
+        return False
+    return (len(header) == 20 and header[:4] == b'\x7fELF' and
+            int.from_bytes(header[18:20], 'little') == HOST_MACHINES.get(os.uname().machine))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--valgrind')
@@ -71,7 +87,11 @@ def main():
     command = args.command
     # A cross build's program runs through the target's emulator (lit sets
     # ORMIX_EMULATOR: qemu-user with the target's root).
+    # A program of this host (ormix-trace, which starts the target's
+    # program through the emulator itself) runs as it is.
     emulator = shlex.split(os.environ.get('ORMIX_EMULATOR', ''))
+    if host_program(command[0]):
+        emulator = []
     command = emulator + command
     log = None
     if args.valgrind:
@@ -91,7 +111,8 @@ def main():
         env['LD_PRELOAD'] = ' '.join(filter(None, [args.preload, env.get('LD_PRELOAD')]))
 
     code = subprocess.call(command, preexec_fn=limits, env=env)
-    if emulator and code < 0:
+    # (ormix-trace passes on the line of the qemu it started.)
+    if os.environ.get('ORMIX_EMULATOR') and code < 0:
         drop_emulator_line()
     ok = True
     if log is not None:

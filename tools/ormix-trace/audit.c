@@ -172,11 +172,13 @@ __attribute__((visibility("hidden"))) void ormix_trace_raised(const struct _Unwi
   send_record(record, size);
 }
 
-/* The hook itself: entered by the caller's `call` (through its PLT slot),
+/* The hook itself, on x86-64 (raise_hook_aarch64.S is AArch64's): entered
+ * by the caller's `call` (through its PLT slot),
  * it keeps the argument registers and the stack's alignment around the call
  * of ormix_trace_raised, then jumps on with the caller's return address
  * still on top, so no frame of its own stays on the stack. */
 __attribute__((visibility("hidden"))) void raise_hook(void);
+#if defined(__x86_64__)
 __asm__(".text\n"
         ".p2align 4\n"
         ".globl raise_hook\n"
@@ -217,6 +219,7 @@ __asm__(".text\n"
         "  jmp *ormix_trace_raise_target(%rip)\n"
         ".cfi_endproc\n"
         ".size raise_hook, .-raise_hook\n");
+#endif
 
 uintptr_t la_symbind64(Elf64_Sym *sym, unsigned int ndx, uintptr_t *refcook, uintptr_t *defcook,
                        unsigned int *flags, const char *symname) {

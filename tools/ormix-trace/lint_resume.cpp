@@ -15,6 +15,8 @@
 // How a call shows in x86-64 code: `call rel32` (e8) to the PLT stub of
 // _Unwind_Resume, or to its definition when the unwinder is linked in
 // statically, or `call *slot(%rip)` (ff 15, -fno-plt) through its GOT slot.
+// In AArch64 code: `bl imm26` to the PLT stub or to the definition (LLVM 14
+// makes a PLT call of it with -fno-plt too).
 // The function's bytes are searched for those encodings with exactly that
 // target; the target is an address the function cannot reach by chance.
 #include <cstring>
@@ -67,7 +69,51 @@ struct resume_targets {
     return isSlot(at + 6 + static_cast<uint64_t>(static_cast<int64_t>(rel32(p + 2))));
   }
 
+  static uint32_t insn(const uint8_t *p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+  }
+
+  // An AArch64 PLT stub: [bti c] adrp x16, PAGE; ldr x17, [x16, #OFF];
+  // add x16, x16, #OFF; br x17, the slot PAGE+OFF _Unwind_Resume's.
+  bool isStubAArch64(uint64_t vaddr) const {
+    uint64_t start = 0, end = 0;
+    bool code = false;
+    if (m.sectionAt(vaddr, &start, &end, &code).empty() || !code || vaddr % 4 != 0 || end < vaddr + 16)
+      return false;
+    const uint8_t *p = m.imageAt(vaddr);
+    uint64_t at = vaddr;
+    if (insn(p) == 0xd503245fu) { // bti c
+      if (end < vaddr + 20)
+        return false;
+      p += 4;
+      at += 4;
+    }
+    const uint32_t adrp = insn(p), ldr = insn(p + 4);
+    if ((adrp & 0x9f00001fu) != 0x90000010u || (ldr & 0xffc003ffu) != 0xf9400211u)
+      return false;
+    int64_t page = int64_t(((adrp >> 29) & 3) | ((adrp >> 5) & 0x7ffff) << 2);
+    if (page & (int64_t(1) << 20))
+      page -= int64_t(1) << 21;
+    const uint64_t slot = (at & ~uint64_t(0xfff)) + static_cast<uint64_t>(page * 4096) + ((ldr >> 10) & 0xfff) * 8;
+    return isSlot(slot);
+  }
+
+  bool calledAtAArch64(const uint8_t *p, uint64_t vaddr, uint64_t end) const {
+    if (vaddr % 4 != 0 || vaddr + 4 > end)
+      return false;
+    const uint32_t word = insn(p);
+    if ((word & 0xfc000000u) != 0x94000000u) // bl imm26
+      return false;
+    int64_t offset = int64_t(word & 0x3ffffffu);
+    if (offset & (int64_t(1) << 25))
+      offset -= int64_t(1) << 26;
+    const uint64_t target = vaddr + static_cast<uint64_t>(offset * 4);
+    return definitions.count(target) || isStubAArch64(target);
+  }
+
   bool calledAt(const uint8_t *p, uint64_t vaddr, uint64_t end) const {
+    if (m.machine() == EM_AARCH64)
+      return calledAtAArch64(p, vaddr, end);
     if (p[0] == 0xe8 && vaddr + 5 <= end) {
       const uint64_t target = vaddr + 5 + static_cast<uint64_t>(static_cast<int64_t>(rel32(p + 1)));
       return definitions.count(target) || isStub(target);
@@ -100,7 +146,8 @@ void resumeFindings(program_module &m, std::vector<std::string> &out) {
       continue;
     const uint8_t *bytes = e.imageAt(f.start);
     bool calls = false;
-    for (uint64_t at = f.start; at + 5 <= f.end && !calls; ++at)
+    const uint64_t shortest = e.machine() == EM_AARCH64 ? 4 : 5; // the shortest call
+    for (uint64_t at = f.start; at + shortest <= f.end && !calls; ++at)
       calls = targets.calledAt(bytes + (at - f.start), at, f.end);
     const std::string function = names.owner(f.start);
     if (calls && named.insert(function).second)

@@ -4,7 +4,7 @@
 // `ormix-trace check` lints a program and the modules it loads (check.h);
 // `ormix-trace check-ir` verifies the LLVM IR a compiler emitted (ormix-verify).
 //
-//   ormix-trace [--raw] [--report] [--] PROGRAM [ARGS...]
+//   ormix-trace [--raw] [--report] [--sysroot=DIR] [--] PROGRAM [ARGS...]
 //   ormix-trace lsda [--check] PROGRAM [FUNCTION...]
 //   ormix-trace check [--sysroot=DIR] PROGRAM [MODULE...]
 //
@@ -32,6 +32,7 @@
 
 #include "annotate.h"
 #include "check.h"
+#include "module_set.h"
 #include "run_notes.h"
 #include "tables.h"
 
@@ -40,7 +41,7 @@ namespace {
 using namespace ormix_trace;
 
 const char kUsage[] =
-    "usage: ormix-trace [--raw] [--report] [--] PROGRAM [ARGS...]\n"
+    "usage: ormix-trace [--raw] [--report] [--sysroot=DIR] [--] PROGRAM [ARGS...]\n"
     "       ormix-trace lsda [--check [--pedantic]] PROGRAM [FUNCTION...]\n"
     "       ormix-trace check [--pedantic] [--sysroot=DIR] PROGRAM [MODULE...]\n"
     "       ormix-trace check-ir [--pedantic] [--library=PATH] FILE.ll|FILE.bc...\n";
@@ -96,10 +97,32 @@ std::string selfDirectory() {
   return path.substr(0, path.rfind('/'));
 }
 
-// Next to the tool in the build tree; in the library directory once installed.
-std::string findAuditHelper() {
+// The helper for a program of this host's machine: next to the tool in the
+// build tree, in the library directory once installed.  For a program of
+// another machine that qemu-user runs, the helper built for that machine:
+// in a folder named after it beside the host's (aarch64/).
+const char *machineFolder(unsigned machine) {
+  switch (machine) {
+  case EM_X86_64:
+    return "x86_64";
+  case EM_AARCH64:
+    return "aarch64";
+  }
+  return nullptr;
+}
+
+std::string findAuditHelper(unsigned machine) {
   const std::string dir = selfDirectory();
-  for (const std::string &candidate : {dir + "/ormix-trace-audit.so", dir + "/" ORMIX_TRACE_AUDIT_FROM_BINDIR})
+  std::string installed = dir + "/" ORMIX_TRACE_AUDIT_FROM_BINDIR;
+  std::vector<std::string> candidates;
+  if (machine == hostMachine()) {
+    candidates = {dir + "/ormix-trace-audit.so", installed};
+  } else {
+    installed = installed.substr(0, installed.rfind('/'));
+    candidates = {dir + "/" + machineFolder(machine) + "/ormix-trace-audit.so",
+                  installed + "/" + machineFolder(machine) + "/ormix-trace-audit.so"};
+  }
+  for (const std::string &candidate : candidates)
     if (access(candidate.c_str(), R_OK) == 0)
       return candidate;
   return {};
@@ -108,11 +131,29 @@ std::string findAuditHelper() {
 // The run's notes (run_notes.h), fed from the records and the trace.
 run_notes notes;
 
+// The target's root of a program that qemu-user runs (its -L), empty for a
+// program of this host.
+std::string guestRoot;
+
+// A module's path in a load or unload record is the guest's: qemu-user
+// opened ROOT/PATH where that exists, and PATH itself otherwise.
+std::string onHost(const std::string &record) {
+  if (guestRoot.empty() || record.size() < 2 || (record[0] != 'L' && record[0] != 'U'))
+    return record;
+  size_t at = record.find(' ', 2); // after the bias
+  if (at != std::string::npos && record[0] == 'L')
+    at = record.find(' ', at + 1); // after the main flag
+  if (at == std::string::npos || at + 1 >= record.size() || record[at + 1] != '/')
+    return record;
+  const std::string path = guestRoot + record.substr(at + 1);
+  return access(path.c_str(), F_OK) == 0 ? record.substr(0, at + 1) + path : record;
+}
+
 // Hands the whole records in `pending` to the notes and the annotator.
 void takeRecords(std::string &pending, trace_annotator &annotator) {
   size_t start = 0, nul;
   while ((nul = pending.find('\0', start)) != std::string::npos) {
-    const std::string record = pending.substr(start, nul - start);
+    const std::string record = onHost(pending.substr(start, nul - start));
     if (!notes.record(record))
       annotator.record(record);
     start = nul + 1;
@@ -261,14 +302,27 @@ void relayRead(relay &r, int recordFd, std::string &records, trace_annotator &an
   // Our stderr gone, the program still runs to its end.
 }
 
-int runTraced(bool raw, bool report, char **argv) {
-  const std::string helper = findAuditHelper();
+int runTraced(bool raw, bool report, const std::string &sysroot, char **argv) {
+  // A program of another machine runs through qemu-user, with that
+  // machine's helper; anything else (no ELF file, no file) as it is.
+  unsigned machine = run_notes::machineOf(argv[0]);
+  if (machine == 0 || machine == hostMachine() || machineFolder(machine) == nullptr)
+    machine = hostMachine();
+  const bool emulated = machine != hostMachine();
+  const std::string helper = findAuditHelper(machine);
   if (helper.empty()) {
-    std::fprintf(stderr, "ormix-trace: cannot find ormix-trace-audit.so next to the tool\n");
+    if (emulated)
+      std::fprintf(stderr, "ormix-trace: cannot find %s/ormix-trace-audit.so, the helper for %s programs, next to the tool\n",
+                   machineFolder(machine), machineFolder(machine));
+    else
+      std::fprintf(stderr, "ormix-trace: cannot find ormix-trace-audit.so next to the tool\n");
     return 127;
   }
+  const std::string root = !sysroot.empty() ? sysroot : targetRoot(machine);
+  if (emulated)
+    guestRoot = root == "/" ? std::string() : root;
   // Before the program can crash for it: a name of the C library it defines.
-  writeAll(STDERR_FILENO, run_notes::beforeRun(argv[0]));
+  writeAll(STDERR_FILENO, run_notes::beforeRun(argv[0], emulated ? root : std::string()));
   int errPipe[2], recordPipe[2], outPipe[2] = {-1, -1};
   if (pipe2(errPipe, O_CLOEXEC) != 0 || pipe2(recordPipe, O_CLOEXEC) != 0 ||
       (report && pipe2(outPipe, O_CLOEXEC) != 0)) {
@@ -291,12 +345,32 @@ int runTraced(bool raw, bool report, char **argv) {
       recordFd = fcntl(recordPipe[1], F_DUPFD, 3);
     char setting[64];
     std::snprintf(setting, sizeof setting, "%d:%ld", recordFd, static_cast<long>(getpid()));
-    setenv("ORMIX_TRACE_FD", setting, 1);
     const char *audit = getenv("LD_AUDIT");
     const std::string auditors = audit && *audit ? helper + ":" + audit : helper;
-    setenv("LD_AUDIT", auditors.c_str(), 1);
-    execvp(argv[0], argv);
-    std::fprintf(stderr, "ormix-trace: cannot run %s: %s\n", argv[0], std::strerror(errno));
+    if (!emulated) {
+      setenv("ORMIX_TRACE_FD", setting, 1);
+      setenv("LD_AUDIT", auditors.c_str(), 1);
+      execvp(argv[0], argv);
+      std::fprintf(stderr, "ormix-trace: cannot run %s: %s\n", argv[0], std::strerror(errno));
+      _exit(127);
+    }
+    // qemu-user (the statically linked one: no loader of the host's reads
+    // the variables) with the target's root; the helper's variables go to
+    // the guest's environment only.  The guest's pid is qemu's, which the
+    // helper compares with the one in ORMIX_TRACE_FD.
+    const std::string qemu = std::string("qemu-") + machineFolder(machine) + "-static";
+    const std::string auditSetting = "LD_AUDIT=" + auditors;
+    const std::string fdSetting = std::string("ORMIX_TRACE_FD=") + setting;
+    std::vector<char *> args = {const_cast<char *>(qemu.c_str()), const_cast<char *>("-L"),
+                                const_cast<char *>(root.c_str()), const_cast<char *>("-E"),
+                                const_cast<char *>(auditSetting.c_str()), const_cast<char *>("-E"),
+                                const_cast<char *>(fdSetting.c_str())};
+    for (char **a = argv; *a != nullptr; ++a)
+      args.push_back(*a);
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    std::fprintf(stderr, "ormix-trace: cannot run %s (for the %s program %s): %s\n", qemu.c_str(),
+                 machineFolder(machine), argv[0], std::strerror(errno));
     _exit(127);
   }
   child = pid;
@@ -513,10 +587,13 @@ int main(int argc, char **argv) {
     return checkCommand(argv[i], std::vector<std::string>(argv + i + 1, argv + argc), pedantic, root);
   }
   bool raw = false, report = false;
+  std::string sysroot;
   int i = 1;
   for (; i < argc; ++i) {
     if (std::strcmp(argv[i], "--raw") == 0) {
       raw = true;
+    } else if (std::strncmp(argv[i], "--sysroot=", 10) == 0) {
+      sysroot = argv[i] + 10;
     } else if (std::strcmp(argv[i], "--report") == 0) {
       report = true;
     } else if (std::strcmp(argv[i], "--") == 0) {
@@ -536,5 +613,5 @@ int main(int argc, char **argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  return runTraced(raw, report, argv + i);
+  return runTraced(raw, report, sysroot, argv + i);
 }

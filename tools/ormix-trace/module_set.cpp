@@ -392,4 +392,8 @@ bool loadModules(const std::string &program, const std::vector<std::string> &mod
   return true;
 }
 
+unsigned hostMachine() { return kHostMachine; }
+
+std::string targetRoot(unsigned machine) { return defaultRoot(machine); }
+
 } // namespace ormix_trace

@@ -51,6 +51,11 @@ struct program_module {
 bool loadModules(const std::string &program, const std::vector<std::string> &modules,
                  std::vector<program_module> &out, std::string &error, const std::string &root = {});
 
+// The ELF machine this tool runs on (EM_X86_64, EM_AARCH64), and the root
+// loadModules takes for a program of `machine` when none is given.
+unsigned hostMachine();
+std::string targetRoot(unsigned machine);
+
 // Replaces $ORIGIN and ${ORIGIN} in a path with `origin`; false if the path
 // holds another dynamic string token ($LIB, $PLATFORM), which is not taken.
 bool expandOrigin(std::string &path, const std::string &origin);

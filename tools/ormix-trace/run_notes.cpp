@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -74,16 +75,27 @@ std::string bare(const std::string &symbol) {
 
 std::string baseName(const std::string &path) { return path.substr(path.rfind('/') + 1); }
 
-// The bytes before a return address hold a call: e8 rel32, or ff /2 (an
-// indirect call, 2 to 7 bytes with its operand).  A word on the stack that
-// points into code without one is a code pointer, not a frame's return.
+// The bytes before a return address hold a call.  x86-64: e8 rel32, or
+// ff /2 (an indirect call, 2 to 7 bytes with its operand).  AArch64: the
+// 4-byte instruction before it is BL, BLR, or one of BLRAA, BLRAAZ, BLRAB,
+// BLRABZ (a call through a signed pointer).  A word on the stack that points
+// into code without one is a code pointer, not a frame's return.
 bool afterCall(elf_module &e, uint64_t vaddr) {
   uint64_t start = 0;
   bool code = false;
+  const unsigned size = e.machine() == EM_AARCH64 ? 4 : 7;
   if (e.image() == nullptr || e.sectionAt(vaddr - 1, &start, nullptr, &code).empty() || !code ||
-      vaddr < start + 7)
+      vaddr < start + size)
     return false;
   const uint8_t *p = e.imageAt(vaddr);
+  if (e.machine() == EM_AARCH64) {
+    if (vaddr % 4 != 0)
+      return false;
+    const uint32_t insn = uint32_t(p[-4]) | uint32_t(p[-3]) << 8 | uint32_t(p[-2]) << 16 | uint32_t(p[-1]) << 24;
+    return (insn & 0xfc000000u) == 0x94000000u   // BL imm26
+           || (insn & 0xfffffc1fu) == 0xd63f0000u // BLR Xn
+           || (insn & 0xfefff800u) == 0xd63f0800u; // BLRAA, BLRAAZ, BLRAB, BLRABZ
+  }
   if (p[-5] == 0xe8)
     return true;
   for (int k : {2, 3, 4, 6, 7})
@@ -91,6 +103,12 @@ bool afterCall(elf_module &e, uint64_t vaddr) {
       return true;
   return false;
 }
+
+// A return address an AArch64 frame saved with pointer authentication
+// (-mbranch-protection) carries its signature in the bits above the
+// address: the bits a user address never has (48-bit addresses) are
+// cleared before the word is looked up.
+uint64_t withoutSignature(uint64_t word) { return word & ((uint64_t(1) << 48) - 1); }
 
 } // namespace
 
@@ -101,18 +119,35 @@ bool afterCall(elf_module &e, uint64_t vaddr) {
 // (check.h says how it is told); the library would call the program's,
 // which usually crashes the first trace line.  Said before the program
 // starts, as check says it, because the crash leaves no trace to read.
-std::string run_notes::beforeRun(const std::string &program) {
+std::string run_notes::beforeRun(const std::string &program, const std::string &root) {
   const std::string path = findProgram(program);
   if (path.empty())
     return {};
   std::vector<program_module> modules;
   std::string error;
-  if (!loadModules(path, {}, modules, error))
+  if (!loadModules(path, {}, modules, error, root))
     return {};
   std::string out;
   for (const std::string &finding : cLibraryNameFindings(modules))
     out += "ormix-trace: warning: " + finding + "\n";
   return out;
+}
+
+unsigned run_notes::machineOf(const std::string &program) {
+  const std::string path = findProgram(program);
+  if (path.empty())
+    return 0;
+  FILE *f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr)
+    return 0;
+  unsigned char header[20];
+  const bool whole = std::fread(header, 1, sizeof header, f) == sizeof header;
+  std::fclose(f);
+  // e_ident (ELFCLASS64, ELFDATA2LSB), e_type, then e_machine at 18.
+  if (!whole || std::memcmp(header, ELFMAG, SELFMAG) != 0 || header[EI_CLASS] != ELFCLASS64 ||
+      header[EI_DATA] != ELFDATA2LSB)
+    return 0;
+  return unsigned(header[18]) | unsigned(header[19]) << 8;
 }
 
 bool run_notes::record(const std::string &text) {
@@ -234,6 +269,13 @@ std::string run_notes::crashed(int sig) {
   if (words.size() < 4 || static_cast<int>(words[1]) != sig)
     return {};
   words.erase(words.begin());
+  bool aarch64 = false;
+  for (const loaded &m : modules_)
+    if (m.main && open(m.path) != nullptr)
+      aarch64 = open(m.path)->machine() == EM_AARCH64;
+  if (aarch64)
+    for (size_t i = 3; i < words.size(); ++i)
+      words[i] = withoutSignature(words[i]);
 
   // Libormix_support, the personality routines, and the C names it uses.
   const loaded *library = nullptr;

@@ -35,7 +35,10 @@ class run_notes {
 public:
   // The warnings to give before PROGRAM runs (searched on PATH like
   // execvp); none if it cannot be read.
-  static std::string beforeRun(const std::string &program);
+  static std::string beforeRun(const std::string &program, const std::string &root = {});
+  // The ELF machine of PROGRAM (searched on PATH like execvp): EM_X86_64,
+  // EM_AARCH64, ...; 0 if it is no 64-bit little-endian ELF file.
+  static unsigned machineOf(const std::string &program);
 
   // One record of the audit helper: true if it is one of the crash or
   // descriptor records, which are this unit's alone.

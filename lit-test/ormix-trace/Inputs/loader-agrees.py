@@ -16,17 +16,26 @@ they differ.
 """
 import os
 import re
+import shlex
 import subprocess
 import sys
 
 
 def loaded(program, stub):
+    # A cross build's program runs through its emulator (ORMIX_EMULATOR:
+    # qemu-user -L ROOT), whose loader names the guest's paths: qemu opens
+    # ROOT/PATH where that exists.
+    emulator = shlex.split(os.environ.get('ORMIX_EMULATOR', ''))
+    root = emulator[emulator.index('-L') + 1].encode() if '-L' in emulator else b''
     env = dict(os.environ, LD_DEBUG='libs')
-    run = subprocess.run([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    run = subprocess.run(emulator + [program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     paths = re.findall(rb'calling init: (\S*libormix_support\.so\.0)\n', run.stderr)
     if not paths:
         return 'nothing'
-    with open(paths[0], 'rb') as f, open(stub, 'rb') as s:
+    path = paths[0]
+    if root and os.path.exists(root + path):
+        path = root + path
+    with open(path, 'rb') as f, open(stub, 'rb') as s:
         return 'the stand-in' if f.read() == s.read() else 'the library'
 
 
