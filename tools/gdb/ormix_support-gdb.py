@@ -547,8 +547,9 @@ class OrmixCatchPad(gdb.Command):
     """Stop at the entry of every landing pad that __ormix_personality enters.
 
 ormix catch pad      stops at each pad's first instruction and prints what
-                     the pad receives: the exception object (rax), the
-                     payload (rdx) and its fields, and whether the pad is
+                     the pad receives: the exception object (rax; x0 on
+                     aarch64), the payload (rdx; x1) and its fields, and
+                     whether the pad is
                      the handler the search found or a cleanup
 ormix catch pad off  stops no more"""
 
