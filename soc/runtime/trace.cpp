@@ -23,12 +23,8 @@
 #define ORMIX_TRACE_SSE2_HEX 1
 #include <emmintrin.h>
 #endif
-#include <poll.h>
-#include <stdio_ext.h>
 #include <sys/uio.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 

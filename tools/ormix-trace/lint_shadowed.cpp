@@ -19,7 +19,7 @@ void shadowedClauseNotes(program_module &m, const table_listing &listing, std::v
   for (const exception_table &table : listing.tables) {
     const std::string function = table.fragments.front().name;
     for (const action_chain &chain : table.chains) {
-      const type_slot *catchAll = nullptr;
+      bool afterCatchAll = false;
       for (const action_clause &clause : chain.clauses) {
         if (clause.typeInfoOffset <= 0)
           continue; // a cleanup, or a filter (a finding of its own)
@@ -27,10 +27,10 @@ void shadowedClauseNotes(program_module &m, const table_listing &listing, std::v
         if (t == nullptr || !t->read)
           continue;
         if (t->catchAll) {
-          catchAll = catchAll ? catchAll : t;
+          afterCatchAll = true;
           continue;
         }
-        if (catchAll == nullptr)
+        if (!afterCatchAll)
           continue;
         notes.push_back(m.name + ": " + function + ": action chain " + std::to_string(chain.actionValue) +
                         ": catch clause " + t->text + " comes after a catch-all: the search stops at the "
