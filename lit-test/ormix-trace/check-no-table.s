@@ -6,7 +6,7 @@
 # stays 0.  main names no personality and is not noted.
 #
 # REQUIRES: ormix-trace
-# The table is hand-written in x86-64 assembly (no aarch64 counterpart yet).
+# x86-64 code; the aarch64 counterpart is check-no-table.aarch64.s.
 # REQUIRES: x86_64
 # RUN: rm -rf %t.d && mkdir -p %t.d
 # RUN: %ormixcc %s -o %t.d/no-table -I %S/../exception-table/Inputs

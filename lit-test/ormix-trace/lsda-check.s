@@ -36,7 +36,7 @@
 # program is only linked, never run.
 #
 # REQUIRES: ormix-trace
-# The table is hand-written in x86-64 assembly (no aarch64 counterpart yet).
+# x86-64 code; the aarch64 counterpart is lsda-check.aarch64.s.
 # REQUIRES: x86_64
 # RUN: %ormixcc %s -o %t -I %S/../exception-table/Inputs -no-pie
 # RUN: %expect-exit 1 %ormix-trace lsda --check %t > %t.check

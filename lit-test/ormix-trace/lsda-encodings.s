@@ -11,7 +11,7 @@
 # such.  The absolute encodings need a position-dependent link.
 #
 # REQUIRES: ormix-trace
-# The table is hand-written in x86-64 assembly (no aarch64 counterpart yet).
+# x86-64 code; the aarch64 counterpart is lsda-encodings.aarch64.s.
 # REQUIRES: x86_64
 # RUN: %ormixcc %s -o %t -I %S/../exception-table/Inputs -no-pie
 # RUN: %expect-exit 0 %t | FileCheck %s --check-prefix=OUT --match-full-lines

@@ -16,7 +16,7 @@
 # and --pedantic notes the record that decides no pc.
 #
 # REQUIRES: ormix-trace
-# The table is hand-written in x86-64 assembly (no aarch64 counterpart yet).
+# x86-64 code; the aarch64 counterpart is lsda-hand-split.aarch64.s.
 # REQUIRES: x86_64
 # RUN: %ormixcc %s -o %t -I %S/../exception-table/Inputs -no-pie
 # RUN: %expect-exit 0 %t 2> /dev/null | FileCheck %s --check-prefix=OUT --match-full-lines

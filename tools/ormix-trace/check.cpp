@@ -2,6 +2,7 @@
 // written from the decoded tables (tables.h) and the modules' symbol tables.
 #include "check.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -284,12 +285,22 @@ bool libcNameFindings(std::vector<program_module> &modules, std::vector<std::str
       break;
     if (static_cast<int>(i) == library)
       continue;
+    // In the order of the definitions, not of .dynsym, whose order is the
+    // linker's hash table's and differs from one target to another.
+    std::vector<const elf_symbol *> defined;
     for (const elf_symbol &s : m.elf->dynamicSymbols())
       if (exported(s) && fromLibc.count(s.name))
-        out.push_back(m.name + ": " + s.name + ": defines " + s.name + ", which " + modules[library].name +
-                      (s.type == STT_FUNC ? " calls" : " uses") + " in " + kLibc + ": the library would " +
-                      (s.type == STT_FUNC ? "call" : "use") + " this one instead; mangle the " +
-                      (s.type == STT_FUNC ? "function" : "name") + " or give it internal linkage");
+        defined.push_back(&s);
+    std::sort(defined.begin(), defined.end(), [](const elf_symbol *a, const elf_symbol *b) {
+      return a->value != b->value ? a->value < b->value : a->name < b->name;
+    });
+    for (const elf_symbol *d : defined) {
+      const elf_symbol &s = *d;
+      out.push_back(m.name + ": " + s.name + ": defines " + s.name + ", which " + modules[library].name +
+                    (s.type == STT_FUNC ? " calls" : " uses") + " in " + kLibc + ": the library would " +
+                    (s.type == STT_FUNC ? "call" : "use") + " this one instead; mangle the " +
+                    (s.type == STT_FUNC ? "function" : "name") + " or give it internal linkage");
+    }
   }
   return true;
 }
