@@ -5,7 +5,8 @@
  * (on a stack of its own, so that an overflowed stack still gets one)
  * writes one record and lets the signal end the program as it would have:
  *
- *     C <pid> <signal> <pc> <sp> [f <lr> <return>...] s <word>...\0
+ *     C <pid> <signal> <pc> <sp> [f <lr> <return>... m <word>...]
+ *       s <word>...\0
  *                              in hex: the process (a child forked without
  *                              exec keeps the handler), the interrupted pc
  *                              and sp; then
@@ -15,6 +16,10 @@
  *                              return address of each frame record of the
  *                              chain from x29 outward; the frames of code
  *                              that keeps no records are not among them
+ *       m                      AArch64: the words at sp, sp + 8, ..., all
+ *                              of them, at most kFrameWords: the crashing
+ *                              frame, where its call-frame information
+ *                              says its return address is
  *       s                      the words on the stack above sp that could
  *                              be code addresses (a scan: stale words
  *                              too); on AArch64 each without its
@@ -102,7 +107,8 @@ void ormix_trace_check_stderr(void) {
 
 enum {
   kScanBytes = 32768,
-  kRecordSize = 24 + 3 * 17 + 2 * 2 + (1 + kScanBytes / 16 + kScanBytes / 8) * 17
+  kFrameWords = 512,
+  kRecordSize = 24 + 3 * 17 + 3 * 2 + (1 + kScanBytes / 16 + kFrameWords + kScanBytes / 8) * 17
 };
 
 static const int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
@@ -153,8 +159,8 @@ static uintptr_t unsigned_address(uintptr_t address) {
   return address;
 }
 
-/* The link register, then the frame record chain: x29 points at {the
- * caller's x29, the return address}. */
+/* The link register, then the frame record chain (x29 points at {the
+ * caller's x29, the return address}), then the crashing frame's words. */
 static size_t walk_frames(size_t size, const ucontext_t *uc, uintptr_t sp) {
   record[size++] = ' ';
   record[size++] = 'f';
@@ -171,6 +177,13 @@ static size_t walk_frames(size_t size, const ucontext_t *uc, uintptr_t sp) {
     if (frame[0] <= fp)
       break;
     fp = frame[0];
+  }
+  record[size++] = ' ';
+  record[size++] = 'm';
+  for (uintptr_t at = sp, n = 0; n < kFrameWords && at % 8 == 0 && readable(at, 8, sp); at += 8, ++n) {
+    uintptr_t word;
+    memcpy(&word, (const void *)at, sizeof word);
+    size = put_word(size, unsigned_address(word));
   }
   return size;
 }

@@ -254,44 +254,66 @@ run_notes::frame run_notes::locate(uint64_t address) {
 // abort of the library's own fatal path (its fatal line says why).
 //
 // The return addresses: on x86-64 the words on the stack that follow a
-// call (stale ones among them).  On AArch64 the link register's, unless
-// the crashing function has spent it on a call of its own or saved it in
-// its frame record, then the frame record chain's: the frames of code that
-// keeps no records (a compiler's output without frame pointers) are not on
-// it, but the library, the C library, libgcc_s and libstdc++ keep them,
-// and each of their functions records its return into its caller, so the
-// first return into the program beyond them is there.
+// call (stale ones among them).  On AArch64 the crashing function's own
+// (where its call-frame information says: the link register, its frame
+// record, or a slot of its frame; without an FDE the link register unless
+// the function has spent it on a call or saved it in its record), then the
+// frame record chain's.  The frames of code that keeps no records (a
+// compiler's output without frame pointers) are not on the chain, but the
+// library, the C library, libgcc_s and libstdc++ keep them, and each of
+// their functions records its return into its caller, so the first return
+// into the program beyond them is there.  A program's function without
+// records or an FDE that crashes after a call of its own loses its caller:
+// the line then names the library's routine one further out.
 std::string run_notes::crashed(int sig) {
   if (crash_.empty())
     return {};
   // The record (audit_watch.c): pid, signal, pc, sp, then lists that a
   // letter starts: f the link register and the frame records' return
-  // addresses (AArch64), s the stack's words.
+  // addresses, m the crashing frame's words (AArch64), s the stack's words.
   std::istringstream in(crash_.substr(2));
-  std::vector<uint64_t> head, chain, scan;
+  std::vector<uint64_t> head, chain, frameWords, scan;
   std::vector<uint64_t> *list = &head;
   bool chained = false;
   for (std::string word; in >> word;) {
-    if (word == "f" || word == "s") {
+    if (word == "f" || word == "m" || word == "s") {
       chained = chained || word == "f";
-      list = word == "f" ? &chain : &scan;
+      list = word == "f" ? &chain : word == "m" ? &frameWords : &scan;
     } else {
       list->push_back(std::strtoull(word.c_str(), nullptr, 16));
     }
   }
   if (head.size() != 4 || static_cast<int>(head[1]) != sig)
     return {};
-  // AArch64's link register is the leaf's return address unless the
-  // function has called out since (it lies in the pc's own function) or
-  // saved it in its frame record (the chain's first return address).
+  // AArch64: where the crashing function keeps its return address, by its
+  // call-frame information: still in the link register, in its frame
+  // record (the chain's first return address), or in a slot of its frame
+  // (code that keeps no frame records).  Without an FDE the link register
+  // counts unless the function has spent it on a call of its own (it lies
+  // in the pc's own function) or saved it in its frame record.
   if (!chain.empty()) {
+    constexpr unsigned kFramePointer = 29, kStackPointer = 31; // DWARF's numbers
     const frame pc = locate(head[2]), lr = locate(chain[0]);
-    bool spent = false;
-    if (pc.module != nullptr && pc.module == lr.module) {
-      const place at = pc.elf->lookup(pc.vaddr), from = lr.elf->lookup(lr.vaddr - 1);
-      spent = !at.symbol.empty() && at.symbol == from.symbol && pc.vaddr - at.offset == lr.vaddr - 1 - from.offset;
+    elf_module::return_rule rule;
+    if (pc.module != nullptr && pc.elf->returnRule(pc.vaddr, rule)) {
+      const int64_t at = rule.cfaOffset + rule.slot;
+      if (rule.saved && rule.cfaRegister == kFramePointer)
+        chain.erase(chain.begin());
+      else if (rule.saved && rule.cfaRegister == kStackPointer && at >= 0 && at % 8 == 0 &&
+               static_cast<uint64_t>(at / 8) < frameWords.size())
+        chain[0] = frameWords[at / 8];
+      else if (rule.saved)
+        chain.erase(chain.begin()); // saved where the record does not say
+    } else {
+      bool spent = false;
+      if (pc.module != nullptr && pc.module == lr.module) {
+        const place at = pc.elf->lookup(pc.vaddr), from = lr.elf->lookup(lr.vaddr - 1);
+        spent = !at.symbol.empty() && at.symbol == from.symbol && pc.vaddr - at.offset == lr.vaddr - 1 - from.offset;
+      }
+      if (spent)
+        chain.erase(chain.begin());
     }
-    if (spent || (chain.size() > 1 && chain[1] == chain[0]))
+    if (chain.size() > 1 && chain[1] == chain[0])
       chain.erase(chain.begin());
   }
   // The walk: the pc, then the frames' return addresses where the chain
