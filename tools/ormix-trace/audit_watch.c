@@ -19,12 +19,13 @@
  *       m                      AArch64: the words at sp, sp + 8, ..., all
  *                              of them, at most kFrameWords: the crashing
  *                              frame, where its call-frame information
- *                              says its return address is
+ *                              may put its return address
  *       s                      the words on the stack above sp that could
  *                              be code addresses (a scan: stale words
- *                              too); on AArch64 each without its
- *                              pointer-authentication signature, as the
- *                              return addresses above
+ *                              too)
+ *                              On AArch64 every word of them is sent
+ *                              without its pointer-authentication
+ *                              signature.
  *
  * The tool reads the routine from them (run_notes.cpp); only a program that
  * does die of the signal gets its line.  The handler then puts back the
