@@ -211,6 +211,41 @@ place elf_module::lookup(uint64_t vaddr) {
   return where;
 }
 
+bool elf_module::returnRule(uint64_t vaddr, return_rule &rule) {
+  // The operations libdw states the rules in (dwarf.h's values; that
+  // header's DW_EH_PE_* would clash with the library's).
+  constexpr unsigned kBregx = 0x92, kCallFrameCfa = 0x9c, kPlusUconst = 0x23;
+  Dwarf_Addr bias = 0;
+  Dwarf_CFI *cfi = mod_ != nullptr ? dwfl_module_eh_cfi(mod_, &bias) : nullptr;
+  Dwarf_Frame *frame = nullptr;
+  if (cfi == nullptr || dwarf_cfi_addrframe(cfi, vaddr - bias, &frame) != 0)
+    return false;
+  bool known = false;
+  Dwarf_Op *cfa = nullptr;
+  size_t cfaOps = 0;
+  const int column = dwarf_frame_info(frame, nullptr, nullptr, nullptr);
+  // The CFA: register + offset, one DW_OP_bregx.
+  if (column >= 0 && dwarf_frame_cfa(frame, &cfa, &cfaOps) == 0 && cfaOps == 1 && cfa[0].atom == kBregx) {
+    rule.cfaRegister = static_cast<unsigned>(cfa[0].number);
+    rule.cfaOffset = static_cast<int64_t>(cfa[0].number2);
+    Dwarf_Op memory[3];
+    Dwarf_Op *ops = nullptr;
+    size_t count = 0;
+    if (dwarf_frame_register(frame, column, memory, &ops, &count) == 0) {
+      if (count == 0 && ops == nullptr) { // same value: still in its register
+        rule.saved = false;
+        known = true;
+      } else if (count >= 1 && ops[0].atom == kCallFrameCfa && (count == 1 || (count == 2 && ops[1].atom == kPlusUconst))) {
+        rule.saved = true;
+        rule.slot = count == 2 ? static_cast<int64_t>(ops[1].number) : 0;
+        known = true;
+      }
+    }
+  }
+  std::free(frame);
+  return known;
+}
+
 std::optional<source_line> elf_module::sourceLine(uint64_t vaddr) {
   source_line result;
   if (Dwfl_Line *line = dwfl_module_getsrc(mod_, vaddr)) {

@@ -113,6 +113,20 @@ public:
   // image's words.  (Needs image().)
   const std::vector<uint64_t> &relocatedAddresses() const { return relocatedAddresses_; }
 
+  // How the frame that the code at vaddr runs in keeps its return address,
+  // by the module's call-frame information (.eh_frame): the CFA is
+  // register `cfaRegister` (DWARF numbering) plus `cfaOffset`; the return
+  // address is saved at CFA + `slot` when `saved`, else still in its
+  // register.  False when no FDE covers vaddr or its rules are of another
+  // kind (an expression, a register other than its own).
+  struct return_rule {
+    unsigned cfaRegister = 0;
+    int64_t cfaOffset = 0;
+    bool saved = false;
+    int64_t slot = 0;
+  };
+  bool returnRule(uint64_t vaddr, return_rule &rule);
+
   const std::vector<frame_description> &frames();
   const std::string &framesError() const { return framesError_; }
 

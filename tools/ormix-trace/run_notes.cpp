@@ -104,12 +104,6 @@ bool afterCall(elf_module &e, uint64_t vaddr) {
   return false;
 }
 
-// A return address an AArch64 frame saved with pointer authentication
-// (-mbranch-protection) carries its signature in the bits above the
-// address: the bits a user address never has (48-bit addresses) are
-// cleared before the word is looked up.
-uint64_t withoutSignature(uint64_t word) { return word & ((uint64_t(1) << 48) - 1); }
-
 } // namespace
 
 // ---- Before the run: check's C-library names ----------------------------
@@ -249,33 +243,83 @@ run_notes::frame run_notes::locate(uint64_t address) {
 // ---- A crash ----------------------------------------------------------------
 //
 // Rule: the program died of a signal.  From the interrupted pc outward,
-// through the words on the stack that are return addresses (after a call),
-// the first frame that is libormix_support's entry point (__ormix_raise,
-// __ormix_reraise, __ormix_personality, __ormix_terminate, or the routines
-// the unwinder calls in it) or another personality routine (one that some
-// module's frames name) tells where the program was; the innermost frame of
+// through its return addresses (after a call), the first frame that is
+// libormix_support's entry point (__ormix_raise, __ormix_reraise,
+// __ormix_personality, __ormix_terminate, or the routines the unwinder
+// calls in it) or another personality routine (one that some module's
+// frames name) tells where the program was; the innermost frame of
 // libormix_support on the way tells what it was doing.  The walk stops at
 // the first return into the executable's own code: a crash below the
 // program's own calls is the program's.  Nothing is said then, nor for an
 // abort of the library's own fatal path (its fatal line says why).
+//
+// The return addresses: on x86-64 the words on the stack that follow a
+// call (stale ones among them).  On AArch64 the crashing function's own
+// (where its call-frame information says: the link register, its frame
+// record, or a slot of its frame; without an FDE the link register unless
+// the function has spent it on a call or saved it in its record), then the
+// frame record chain's.  The frames of code that keeps no records (a
+// compiler's output without frame pointers) are not on the chain, but the
+// library, the C library, libgcc_s and libstdc++ keep them, and each of
+// their functions records its return into its caller, so the first return
+// into the program beyond them is there.  A program's function without
+// records or an FDE that crashes after a call of its own loses its caller:
+// the line then names the library's routine one further out.
 std::string run_notes::crashed(int sig) {
   if (crash_.empty())
     return {};
+  // The record (audit_watch.c): pid, signal, pc, sp, then lists that a
+  // letter starts: f the link register and the frame records' return
+  // addresses, m the crashing frame's words (AArch64), s the stack's words.
   std::istringstream in(crash_.substr(2));
-  std::vector<uint64_t> words;
-  std::string word;
-  while (in >> word)
-    words.push_back(std::strtoull(word.c_str(), nullptr, 16));
-  if (words.size() < 4 || static_cast<int>(words[1]) != sig)
+  std::vector<uint64_t> head, chain, frameWords, scan;
+  std::vector<uint64_t> *list = &head;
+  bool chained = false;
+  for (std::string word; in >> word;) {
+    if (word == "f" || word == "m" || word == "s") {
+      chained = chained || word == "f";
+      list = word == "f" ? &chain : word == "m" ? &frameWords : &scan;
+    } else {
+      list->push_back(std::strtoull(word.c_str(), nullptr, 16));
+    }
+  }
+  if (head.size() != 4 || static_cast<int>(head[1]) != sig)
     return {};
-  words.erase(words.begin());
-  bool aarch64 = false;
-  for (const loaded &m : modules_)
-    if (m.main && open(m.path) != nullptr)
-      aarch64 = open(m.path)->machine() == EM_AARCH64;
-  if (aarch64)
-    for (size_t i = 3; i < words.size(); ++i)
-      words[i] = withoutSignature(words[i]);
+  // AArch64: where the crashing function keeps its return address, by its
+  // call-frame information: still in the link register, in its frame
+  // record (the chain's first return address), or in a slot of its frame
+  // (code that keeps no frame records).  Without an FDE the link register
+  // counts unless the function has spent it on a call of its own (it lies
+  // in the pc's own function) or saved it in its frame record.
+  if (!chain.empty()) {
+    constexpr unsigned kFramePointer = 29, kStackPointer = 31; // DWARF's numbers
+    const frame pc = locate(head[2]), lr = locate(chain[0]);
+    elf_module::return_rule rule;
+    if (pc.module != nullptr && pc.elf->returnRule(pc.vaddr, rule)) {
+      const int64_t at = rule.cfaOffset + rule.slot;
+      if (rule.saved && rule.cfaRegister == kFramePointer)
+        chain.erase(chain.begin());
+      else if (rule.saved && rule.cfaRegister == kStackPointer && at >= 0 && at % 8 == 0 &&
+               static_cast<uint64_t>(at / 8) < frameWords.size())
+        chain[0] = frameWords[at / 8];
+      else if (rule.saved)
+        chain.erase(chain.begin()); // saved where the record does not say
+    } else {
+      bool spent = false;
+      if (pc.module != nullptr && pc.module == lr.module) {
+        const place at = pc.elf->lookup(pc.vaddr), from = lr.elf->lookup(lr.vaddr - 1);
+        spent = !at.symbol.empty() && at.symbol == from.symbol && pc.vaddr - at.offset == lr.vaddr - 1 - from.offset;
+      }
+      if (spent)
+        chain.erase(chain.begin());
+    }
+    if (chain.size() > 1 && chain[1] == chain[0])
+      chain.erase(chain.begin());
+  }
+  // The walk: the pc, then the frames' return addresses where the chain
+  // gives them, else the stack's words that follow a call.
+  std::vector<uint64_t> words = {head[2]};
+  words.insert(words.end(), chained ? chain.begin() : scan.begin(), chained ? chain.end() : scan.end());
 
   // Libormix_support, the personality routines, and the C names it uses.
   const loaded *library = nullptr;
@@ -304,11 +348,9 @@ std::string run_notes::crashed(int sig) {
   std::string innermost;  // the library's innermost routine
   std::string passed;     // the library's routines met so far, one a line
   std::string programOwn; // the program's function at the pc
-  // words[1] is the pc; words[2] the sp; then the stack's words.
-  for (size_t i = 1; i < words.size(); ++i) {
-    if (i == 2)
-      continue;
-    const bool isPc = i == 1;
+  // words[0] is the pc.
+  for (size_t i = 0; i < words.size(); ++i) {
+    const bool isPc = i == 0;
     const frame f = locate(words[i]);
     if (f.module == nullptr || (!isPc && !afterCall(*f.elf, f.vaddr)))
       continue;
@@ -362,11 +404,22 @@ std::string run_notes::crashed(int sig) {
     }
     if (!routine.empty() && routine != kPersonality && personalities.count(routine)) {
       // The frames on the stack whose FDEs name it: the one it was called
-      // for is among them (the unwinder's walk is not on the stack).
+      // for is among them (the unwinder's walk is not on the stack).  The
+      // stack's words beyond its frame: beside a chain, which leaves out
+      // the frames of code that keeps no frame records, the scan's words
+      // after its own return address.
       std::string owners;
       std::set<std::string> named;
-      for (size_t j = i + 1; j < words.size(); ++j) {
-        const frame c = locate(words[j]);
+      const std::vector<uint64_t> &stack = chained ? scan : words;
+      size_t from = i + 1;
+      if (chained) {
+        from = 0;
+        if (i + 1 < words.size())
+          for (size_t j = 0; j < scan.size() && from == 0; ++j)
+            from = scan[j] == words[i + 1] ? j + 1 : 0;
+      }
+      for (size_t j = from; j < stack.size(); ++j) {
+        const frame c = locate(stack[j]);
         if (c.module == nullptr || !afterCall(*c.elf, c.vaddr))
           continue;
         for (const frame_description &d : c.elf->frames())
