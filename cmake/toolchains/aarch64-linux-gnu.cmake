@@ -50,6 +50,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 # files are found there, beside the sysroot's libc.
 set(ORMIX_TARGET_PACKAGES_ROOT "" CACHE PATH
     "A root of the target's unpacked Debian packages (elfutils), beside the sysroot")
+# CMake reads this file again for each of its compiler checks, in the same
+# process: they get the same root, so that the environment stays this one.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ORMIX_TARGET_PACKAGES_ROOT)
 if(ORMIX_TARGET_PACKAGES_ROOT)
   list(APPEND CMAKE_FIND_ROOT_PATH ${ORMIX_TARGET_PACKAGES_ROOT})
   set(ENV{PKG_CONFIG_LIBDIR} ${ORMIX_TARGET_PACKAGES_ROOT}/usr/lib/aarch64-linux-gnu/pkgconfig)
@@ -61,4 +64,5 @@ if(ORMIX_TARGET_PACKAGES_ROOT)
   endif()
 else()
   set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig)
+  unset(ENV{PKG_CONFIG_SYSROOT_DIR})
 endif()
