@@ -131,8 +131,8 @@ ormix_unpack_target_packages() {
   local debs log
   debs=$(mktemp -d)
   log=$(mktemp)
-  # apt's download user must be able to write the folder.
-  chmod 755 "$debs"
+  # As root, apt downloads into the private folder as root, not as its own
+  # user (saying so in the log, shown only when it fails).
   local names=("${@/%/:$arch}")
   echo "unpacking into $dest: ${names[*]}" >&2
   if ! (cd "$debs" && apt-get download -qq "${names[@]}") >"$log" 2>&1; then
