@@ -52,6 +52,10 @@ config.substitutions.append(('%{gxx}', '%s-g++' % config.ormix_target_triple
 config.substitutions.append(('%{target}', config.ormix_target_arch))
 config.substitutions.append(('%{arch}', config.ormix_target_arch.upper()))
 config.substitutions.append(('%{emulator}', config.ormix_emulator))
+# The prefix that runs the tool built for the target (an install's
+# bin/ormix-trace): nothing natively, the emulator with the target's elfutils
+# on its library path in a cross build.
+config.substitutions.append(('%{run_target_tool}', config.ormix_target_tool_run))
 config.substitutions.append(('%{target_cflags}', config.ormix_target_cflags))
 config.substitutions.append(('%{sysroot}', config.ormix_target_sysroot or '/'))
 

@@ -41,6 +41,12 @@ ORMIX_DEPS_AARCH64=(
   "aarch64-linux-gnu-g++ g++-aarch64-linux-gnu"
   "/usr/src/googletest/CMakeLists.txt googletest"
 )
+# ormix-trace built for aarch64 needs the target's elfutils: Debian's arm64
+# packages, unpacked into a root of their own (ormix_unpack_target_packages)
+# rather than installed.  Installed through multiarch, these Multi-Arch: same
+# packages would pull the host's own libc6, liblzma5, zlib1g and their
+# dependants up to the archive's versions whenever the host is behind it.
+ORMIX_TARGET_PACKAGES_AARCH64=(libdw-dev libdw1 libelf-dev libelf1 zlib1g zlib1g-dev liblzma5 liblzma-dev libbz2-1.0)
 ORMIX_DEPS_BENCH=("/usr/include/benchmark/benchmark.h libbenchmark-dev")
 # ormix-trace's benchmark (scripts/bench --tool): the tool's own build needs.
 ORMIX_DEPS_TOOL=(
@@ -101,4 +107,50 @@ ormix_ensure_deps() {
     echo "missing tools; install these Debian packages: ${missing[*]}" >&2
     exit 1
   fi
+}
+
+# ormix_unpack_target_packages ARCH ROOT PACKAGE...: Debian's ARCH builds of
+# the PACKAGEs, downloaded (apt-get download) and unpacked (dpkg-deb -x)
+# into ROOT; nothing is installed, and the host's packages stay as they
+# are.  As root, ARCH is added to dpkg's architectures where it is missing,
+# so that apt knows its packages.  Done again only when the list changes.
+ormix_unpack_target_packages() {
+  local arch=$1 dest=$2
+  shift 2
+  local want="$arch $*"
+  [ -f "$dest/.packages" ] && [ "$(cat "$dest/.packages")" = "$want" ] && return 0
+  local asroot=0
+  [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null 2>&1 && asroot=1
+  if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+    if [ $asroot -eq 0 ]; then
+      echo "the $arch packages need dpkg's $arch architecture; as root: dpkg --add-architecture $arch && apt-get update" >&2
+      exit 1
+    fi
+    dpkg --add-architecture "$arch"
+  fi
+  local debs log
+  debs=$(mktemp -d)
+  log=$(mktemp)
+  # As root, apt downloads into the private folder as root, not as its own
+  # user (saying so in the log, shown only when it fails).
+  local names=("${@/%/:$arch}")
+  echo "unpacking into $dest: ${names[*]}" >&2
+  if ! (cd "$debs" && apt-get download -qq "${names[@]}") >"$log" 2>&1; then
+    # A fresh architecture, or old lists: read them again, then retry.
+    if [ $asroot -eq 0 ] || ! { DEBIAN_FRONTEND=noninteractive apt-get update -qq &&
+                                (cd "$debs" && apt-get download -qq "${names[@]}"); } >"$log" 2>&1; then
+      cat "$log" >&2
+      rm -rf "$debs" "$log"
+      echo "could not download: ${names[*]}" >&2
+      exit 1
+    fi
+  fi
+  rm -rf "$dest"
+  mkdir -p "$dest"
+  local deb
+  for deb in "$debs"/*.deb; do
+    dpkg-deb -x "$deb" "$dest"
+  done
+  echo "$want" >"$dest/.packages"
+  rm -rf "$debs" "$log"
 }

@@ -43,4 +43,26 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
-set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig)
+#
+# ORMIX_TARGET_PACKAGES_ROOT names instead a folder into which the target's
+# Debian packages were unpacked (dpkg-deb -x; scripts/test --aarch64 puts
+# elfutils there for ormix-trace): its libraries, headers and pkg-config
+# files are found there, beside the sysroot's libc.
+set(ORMIX_TARGET_PACKAGES_ROOT "" CACHE PATH
+    "A root of the target's unpacked Debian packages (elfutils), beside the sysroot")
+# CMake reads this file again for each of its compiler checks, in the same
+# process: they get the same root, so that the environment stays this one.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ORMIX_TARGET_PACKAGES_ROOT)
+if(ORMIX_TARGET_PACKAGES_ROOT)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${ORMIX_TARGET_PACKAGES_ROOT})
+  set(ENV{PKG_CONFIG_LIBDIR} ${ORMIX_TARGET_PACKAGES_ROOT}/usr/lib/aarch64-linux-gnu/pkgconfig)
+  set(ENV{PKG_CONFIG_SYSROOT_DIR} ${ORMIX_TARGET_PACKAGES_ROOT})
+  # A program linked against them runs with them on its library path.
+  if(ORMIX_TARGET_EMULATOR)
+    set(ORMIX_TARGET_PACKAGES_EMULATOR ${ORMIX_TARGET_EMULATOR} -E
+        LD_LIBRARY_PATH=${ORMIX_TARGET_PACKAGES_ROOT}/usr/lib/aarch64-linux-gnu:${ORMIX_TARGET_PACKAGES_ROOT}/lib/aarch64-linux-gnu)
+  endif()
+else()
+  set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig)
+  unset(ENV{PKG_CONFIG_SYSROOT_DIR})
+endif()
