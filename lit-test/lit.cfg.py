@@ -131,8 +131,9 @@ config.substitutions.append(('%{helper_folder}', '/' + config.ormix_target_arch 
 config.substitutions.append(('%{raise_hook}', os.path.join(
     os.path.dirname(config.test_source_root), 'tools', 'ormix-trace', 'raise_hook_aarch64.S')
     if config.ormix_target_arch == 'aarch64' else ''))
-# The size of a type-table entry as clang-14 writes it in a PIE (the
-# README's aarch64 table): 4 on x86-64 (0x9B), 8 on aarch64 (0x9C).
+# The size of a type-table entry as clang-14 writes it in a PIE or a
+# -fno-pic program of the small code model (the README's aarch64 table): 4
+# on x86-64 (0x9B, 0x03), 8 on aarch64 (0x9C, 0x00).
 config.substitutions.append(('%{type_entry_size}', '8' if config.ormix_target_arch == 'aarch64' else '4'))
 # A hand-written table's file for the target: NAME.s is x86-64's, and its
 # aarch64 counterpart NAME.aarch64.s.
