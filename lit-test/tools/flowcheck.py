@@ -20,10 +20,10 @@ the layout the generator picked, and for each build, in a process pool:
 CLANG and DIR default to $ORMIX_CLANG and $ORMIX_LIBDIR (lit sets them),
 LLC to the llc in PATH.  A cross build's programs (lit's $ORMIX_TARGET_TRIPLE,
 $ORMIX_TARGET_CFLAGS and $ORMIX_EMULATOR, or --target, --target-flags and
---emulator) are generated with the target's layouts (flowgen.TARGET_LAYOUTS), built with
-its driver flags and run through its emulator; TOOL is then the host's
-ormix-trace, which reads the target's programs and runs them through the
-emulator itself.  Every shape of flowgen.SHAPES and every layout of the
+--emulator) get the target's layouts (flowgen.TARGET_LAYOUTS), are built
+with its driver flags and run through its emulator; TOOL is then the
+host's ormix-trace, which reads the target's programs and runs them
+through the emulator itself.  Every shape of flowgen.SHAPES and every layout of the
 target must occur among the N programs, or the run fails: a generator that
 stopped drawing one would make the silence prove less.
 
@@ -162,12 +162,11 @@ def main():
     ap.add_argument('--tally', action='store_true')
     ap.add_argument('--details', help='write every result here, one JSON object a line')
     args = ap.parse_args()
-    target = args.target
 
     os.makedirs(args.out, exist_ok=True)
     jobs = []
     for n in range(args.count):
-        base = flowgen.write(args.seed, n, args.out, target)
+        base = flowgen.write(args.seed, n, args.out, args.target)
         for opt in args.opts.split(','):
             jobs.append((args, base, opt))
     shapes, layouts = set(), set()
@@ -176,7 +175,7 @@ def main():
             e = json.load(f)
         shapes.update(e['shapes'])
         layouts.add(e['layout'])
-    missing = sorted(set(flowgen.SHAPES) - shapes) + sorted(set(flowgen.TARGET_LAYOUTS[target]) - layouts)
+    missing = sorted(set(flowgen.SHAPES) - shapes) + sorted(set(flowgen.TARGET_LAYOUTS[args.target]) - layouts)
     if missing:
         print('flowcheck: no program of the %d has %s' % (args.count, ', '.join(missing)))
         return 1
