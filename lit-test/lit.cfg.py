@@ -130,6 +130,18 @@ if config.ormix_verify_plugin:
         target_clang, os.path.join(config.test_source_root, 'Inputs', 'prelude.ll'))))
     config.substitutions.append(('%inject-mistakes', '"%s" "%s" --check-ir="%s check-ir" --clang="%s"' % (
         config.ormix_python, os.path.join(tools, 'inject-mistakes'), config.ormix_trace, target_clang)))
+# The verifier that `cmake --install` puts in lib/ormix-trace/, built for
+# the target: %{target_opt} is the opt that loads its plugin (the target's,
+# through the emulator, in a cross build), and %{installed_check_ir} the
+# check-ir command under the prefix.  There a cross build names the program
+# itself: the target's ormix-trace, under qemu-user, would hand check-ir to
+# the kernel, which cannot run it without a binfmt handler.
+if config.ormix_verify_installed:
+    config.available_features.add('ormix-verify-installed')
+    config.substitutions.append(('%{target_opt}', ('%s %s' % (config.ormix_target_tool_run,
+                                                              config.ormix_target_opt)).strip()))
+    config.substitutions.append(('%{installed_check_ir}', 'lib/ormix-trace/ormix-trace-check-ir'
+                                 if config.ormix_emulator else 'bin/ormix-trace check-ir'))
 config.substitutions.append(('%tool-exit', '"%s" "%s" --exit' % (config.ormix_python, os.path.join(tools, 'expect.py'))))
 config.substitutions.append(('%ormix_lib', os.path.join(config.ormix_libdir, 'libormix_support.so')))
 # Where ormix-trace looks for the audit helper of this run's programs, from

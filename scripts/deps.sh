@@ -47,6 +47,13 @@ ORMIX_DEPS_AARCH64=(
 # packages would pull the host's own libc6, liblzma5, zlib1g and their
 # dependants up to the archive's versions whenever the host is behind it.
 ORMIX_TARGET_PACKAGES_AARCH64=(libdw-dev libdw1 libelf-dev libelf1 zlib1g zlib1g-dev liblzma5 liblzma-dev libbz2-1.0)
+# The IR verifier built for aarch64 needs the target's LLVM 14, unpacked the
+# same way: its CMake package and headers (llvm-14-dev; the package checks
+# that the files it names are there, some in llvm-14-linker-tools),
+# libLLVM-14.so (libllvm14) and what that needs beyond the cross sysroot,
+# and opt-14 (llvm-14), which loads the plugin in the tests.
+ORMIX_TARGET_PACKAGES_AARCH64_LLVM=(llvm-14-dev llvm-14-linker-tools libllvm14 llvm-14 libffi8 libedit2 libbsd0 libmd0 libtinfo6 libxml2
+                                    libicu72 libz3-4)
 ORMIX_DEPS_BENCH=("/usr/include/benchmark/benchmark.h libbenchmark-dev")
 # ormix-trace's benchmark (scripts/bench --tool): the tool's own build needs.
 ORMIX_DEPS_TOOL=(
