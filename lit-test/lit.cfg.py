@@ -100,8 +100,12 @@ config.substitutions.append(('%expect-exit', expect + ' --exit'))
 config.substitutions.append(('%expect-signal', expect + ' --signal'))
 config.substitutions.append(('%ormix_include', os.path.join(os.path.dirname(config.test_source_root), 'soc', 'runtime')))
 config.substitutions.append(('%ormix_build_root', config.ormix_build_root))
-# clang-14 for the target: a cross build's driver flags come with it.
-config.substitutions.append(('%{ormix_clang}', ('"%s" %s' % (config.ormix_clang, config.ormix_target_cflags)).strip()))
+# clang-14 for the target: a cross build's driver flags come with it, and
+# so does silence about them, as in ormixcc (its -fuse-ld is unused when it
+# only compiles, and it overrides the x86-64 triple that test modules name),
+# so that what a test reads of clang's stderr is the same on every target.
+config.substitutions.append(('%{ormix_clang}', ('"%s" %s' % (config.ormix_clang, config.ormix_target_cflags + (
+    ' -Wno-override-module -Wno-unused-command-line-argument' if config.ormix_target_cflags else ''))).strip()))
 config.substitutions.append(('%cmake', '"%s"' % config.ormix_cmake))
 # The trace reader and table dump, where this build has it.
 if config.ormix_trace:
@@ -119,11 +123,13 @@ config.substitutions.append(('%{lit}', '"%s" "%s"' % (config.ormix_python, confi
 if config.ormix_verify_plugin:
     config.available_features.add('ormix-verify')
     config.substitutions.append(('%ormix-verify-plugin', config.ormix_verify_plugin))
+    # The IR they check is what clang-14 emits for the target.
+    target_clang = ('%s %s' % (config.ormix_clang, config.ormix_target_cflags)).strip()
     config.substitutions.append(('%verify-corpus', '"%s" "%s" --check-ir="%s check-ir" --plugin="%s" --clang="%s" --opt=opt --prelude="%s"' % (
         config.ormix_python, os.path.join(tools, 'verify-corpus'), config.ormix_trace, config.ormix_verify_plugin,
-        config.ormix_clang, os.path.join(config.test_source_root, 'Inputs', 'prelude.ll'))))
+        target_clang, os.path.join(config.test_source_root, 'Inputs', 'prelude.ll'))))
     config.substitutions.append(('%inject-mistakes', '"%s" "%s" --check-ir="%s check-ir" --clang="%s"' % (
-        config.ormix_python, os.path.join(tools, 'inject-mistakes'), config.ormix_trace, config.ormix_clang)))
+        config.ormix_python, os.path.join(tools, 'inject-mistakes'), config.ormix_trace, target_clang)))
 config.substitutions.append(('%tool-exit', '"%s" "%s" --exit' % (config.ormix_python, os.path.join(tools, 'expect.py'))))
 config.substitutions.append(('%ormix_lib', os.path.join(config.ormix_libdir, 'libormix_support.so')))
 # Where ormix-trace looks for the audit helper of this run's programs, from
@@ -135,8 +141,9 @@ config.substitutions.append(('%{helper_folder}', '/' + config.ormix_target_arch 
 config.substitutions.append(('%{raise_hook}', os.path.join(
     os.path.dirname(config.test_source_root), 'tools', 'ormix-trace', 'raise_hook_aarch64.S')
     if config.ormix_target_arch == 'aarch64' else ''))
-# The size of a type-table entry as clang-14 writes it in a PIE (the
-# README's aarch64 table): 4 on x86-64 (0x9B), 8 on aarch64 (0x9C).
+# The size of a type-table entry as clang-14 writes it in a PIE or a
+# -fno-pic program of the small code model (the README's aarch64 table): 4
+# on x86-64 (0x9B, 0x03), 8 on aarch64 (0x9C, 0x00).
 config.substitutions.append(('%{type_entry_size}', '8' if config.ormix_target_arch == 'aarch64' else '4'))
 # A hand-written table's file for the target: NAME.s is x86-64's, and its
 # aarch64 counterpart NAME.aarch64.s.

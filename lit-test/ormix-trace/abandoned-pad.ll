@@ -14,16 +14,14 @@
 ;             whose callee deep(1) has a pad of the same function that does
 ;             call __ormix_reraise
 ; The exit status and stdout are the program's, as without the tool.  The
-; split layout puts the pad in a fragment of its own: the warning names the
-; function, not the fragment.  (guard calls through a pointer: called
+; split layout (abandoned-pad.split.test) puts the pad in a fragment of its
+; own: the warning names the function, not the fragment.  (guard calls through a pointer: called
 ; directly, the optimiser would take close for what its IR says, a function
 ; that swallows every exception, and drop guard's call site for it.)
 ;
 ; REQUIRES: ormix-trace
-; Its runs of the split layout (bbs-pic-O2), which clang-14 cannot build for
-; aarch64 (it refuses -fbasic-block-sections there).
-; UNSUPPORTED: aarch64
-; RUN: %matrix --modes=basic,bbs-pic-O2 --link-flags=-rdynamic --any-stderr %s \
+; The split layout's runs are abandoned-pad.split.test's (x86-64 only).
+; RUN: %matrix --modes=basic --link-flags=-rdynamic --any-stderr %s \
 ; RUN:   --run= --exit=0 --stdout=OUT,OUTC \
 ; RUN:   --run=end --exit=0 --stdout=OUT \
 ; RUN:   --run=uncaught --exit=1 --stdout=OUT,OUTU \
@@ -34,9 +32,6 @@
 ; RUN: %expect-exit 0 %ormix-trace -- %t.O2 > %t.O2.out 2> %t.O2.err
 ; RUN: FileCheck %s --check-prefixes=OUT,OUTC --match-full-lines < %t.O2.out
 ; RUN: FileCheck %s --check-prefix=CAUGHT --match-full-lines < %t.O2.err
-; RUN: %expect-exit 0 %ormix-trace -- %t.bbs-pic-O2 > %t.bbs.out 2> %t.bbs.err
-; RUN: FileCheck %s --check-prefixes=OUT,OUTC --match-full-lines < %t.bbs.out
-; RUN: FileCheck %s --check-prefix=CAUGHT --match-full-lines < %t.bbs.err
 ; RUN: %expect-exit 0 %ormix-trace -- %t.O2 end > %t.end.out 2> %t.end.err
 ; RUN: FileCheck %s --check-prefix=OUT --match-full-lines < %t.end.out
 ; RUN: FileCheck %s --check-prefix=END --match-full-lines < %t.end.err

@@ -8,15 +8,15 @@
 ; differ between the builds; with basic-block sections each landing pad sits
 ; in a fragment of its own, which the table names in lpStart.
 ;
+; The code models both targets have are here (PIE, no PIC, large without
+; PIC); x86-64's medium and PIE large code models and the split layouts are
+; code-models.x86_64.test's.
+;
 ; REQUIRES: ormix-trace
-; x86-64's code models: AArch64 has no PIE large code model and writes
-; 8-byte type entries in every model (ormix-trace/aarch64-tables.test reads
-; the target's tables).
-; UNSUPPORTED: aarch64
 ; RUN: %ormixcc %s -o %t.pie -O2
 ; RUN: echo 3 | %expect-exit 3 %ormix-trace -- %t.pie > %t.pie.out 2> %t.pie.err
 ; RUN: FileCheck %s --check-prefix=OUT --match-full-lines < %t.pie.out
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 -DPAD_MIDDLE=middle -DPAD_MAIN=main < %t.pie.err
+; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=%{type_entry_size} -DPAD_MIDDLE=middle -DPAD_MAIN=main < %t.pie.err
 ; RUN: echo 3 | %expect-exit 3 %ormix-trace -- %t.pie > /dev/null 2> %t.pie.again
 ; RUN: diff %t.pie.err %t.pie.again
 ; RUN: %ormix-trace lsda --check %t.pie | FileCheck %s --check-prefix=TABLES
@@ -24,42 +24,14 @@
 ; RUN: %ormixcc %s -o %t.nopic -O2 -fno-pic -no-pie
 ; RUN: echo 3 | %expect-exit 3 %ormix-trace -- %t.nopic > %t.nopic.out 2> %t.nopic.err
 ; RUN: FileCheck %s --check-prefix=OUT --match-full-lines < %t.nopic.out
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 -DPAD_MIDDLE=middle -DPAD_MAIN=main < %t.nopic.err
+; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=%{type_entry_size} -DPAD_MIDDLE=middle -DPAD_MAIN=main < %t.nopic.err
 ; RUN: %ormix-trace lsda --check %t.nopic | FileCheck %s --check-prefix=TABLES
-;
-; RUN: %ormixcc %s -o %t.large -O2 -mcmodel=large
-; RUN: echo 3 | %expect-exit 3 %ormix-trace -- %t.large > %t.large.out 2> %t.large.err
-; RUN: FileCheck %s --check-prefix=OUT --match-full-lines < %t.large.out
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=8 -DPAD_MIDDLE=middle -DPAD_MAIN=main < %t.large.err
-; RUN: %ormix-trace lsda --check %t.large | FileCheck %s --check-prefix=TABLES
 ;
 ; RUN: %ormixcc %s -o %t.abs -O2 -fno-pic -no-pie -mcmodel=large
 ; RUN: echo 3 | %expect-exit 3 %ormix-trace -- %t.abs > %t.abs.out 2> %t.abs.err
 ; RUN: FileCheck %s --check-prefix=OUT --match-full-lines < %t.abs.out
 ; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=8 -DPAD_MIDDLE=middle -DPAD_MAIN=main < %t.abs.err
 ; RUN: %ormix-trace lsda --check %t.abs | FileCheck %s --check-prefix=TABLES
-;
-; RUN: %ormixcc %s -o %t.medium -O2 -mcmodel=medium
-; RUN: echo 3 | %expect-exit 3 %ormix-trace -- %t.medium > %t.medium.out 2> %t.medium.err
-; RUN: FileCheck %s --check-prefix=OUT --match-full-lines < %t.medium.out
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 -DPAD_MIDDLE=middle -DPAD_MAIN=main < %t.medium.err
-; RUN: %ormix-trace lsda --check %t.medium | FileCheck %s --check-prefix=TABLES
-;
-; RUN: cat %S/../Inputs/prelude.ll %s > %t.full.ll
-; RUN: llc -O2 -basic-block-sections=all -relocation-model=pic %t.full.ll -o %t.bbs-pic.s
-; RUN: %ormixcc %t.bbs-pic.s -o %t.bbs-pic
-; RUN: echo 3 | %expect-exit 3 %ormix-trace -- %t.bbs-pic > %t.bbs-pic.out 2> %t.bbs-pic.err
-; RUN: FileCheck %s --check-prefix=OUT --match-full-lines < %t.bbs-pic.out
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 -DPAD_MIDDLE=middle.__part.2 -DPAD_MAIN=main.__part.2 < %t.bbs-pic.err
-; RUN: %ormix-trace lsda --check %t.bbs-pic | FileCheck %s --check-prefix=TABLES
-; RUN: %ormix-trace lsda %t.bbs-pic main | FileCheck %s --check-prefix=SPLIT --match-full-lines
-;
-; RUN: llc -O2 -basic-block-sections=all -relocation-model=static %t.full.ll -o %t.bbs-static.s
-; RUN: %ormixcc %t.bbs-static.s -o %t.bbs-static -no-pie
-; RUN: echo 3 | %expect-exit 3 %ormix-trace -- %t.bbs-static > %t.bbs-static.out 2> %t.bbs-static.err
-; RUN: FileCheck %s --check-prefix=OUT --match-full-lines < %t.bbs-static.out
-; RUN: FileCheck %s --check-prefix=ERR --match-full-lines -D#SIZE=4 -DPAD_MIDDLE=middle.__part.2 -DPAD_MAIN=main.__part.2 < %t.bbs-static.err
-; RUN: %ormix-trace lsda --check %t.bbs-static | FileCheck %s --check-prefix=TABLES
 
 @ValueError = private unnamed_addr constant [11 x i8] c"ValueError\00"
 @KeyError = private unnamed_addr constant [9 x i8] c"KeyError\00"

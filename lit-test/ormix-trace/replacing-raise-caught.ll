@@ -20,10 +20,8 @@
 ; (A pad that forgot __ormix_reraise is abandoned-pad.ll.)
 ;
 ; REQUIRES: ormix-trace
-; Its runs of the split layout (bbs-pic-O2), which clang-14 cannot build for
-; aarch64 (it refuses -fbasic-block-sections there).
-; UNSUPPORTED: aarch64
-; RUN: %matrix --modes=basic,bbs-pic-O2 --link-flags=-rdynamic --exit=0 --stdout=OUT --any-stderr %s
+; The split layout's run is replacing-raise-caught.split.test's (x86-64 only).
+; RUN: %matrix --modes=basic --link-flags=-rdynamic --exit=0 --stdout=OUT --any-stderr %s
 ; RUN: %expect-exit 0 %ormix-trace -- %t.O0 > %t.O0.out 2> %t.O0.err
 ; RUN: FileCheck %s --check-prefix=OUT --match-full-lines < %t.O0.out
 ; RUN: FileCheck %s --check-prefix=TRACE < %t.O0.err
@@ -31,9 +29,6 @@
 ; RUN: %expect-exit 0 %ormix-trace -- %t.O2 > %t.O2.out 2> %t.O2.err
 ; RUN: FileCheck %s --check-prefix=OUT --match-full-lines < %t.O2.out
 ; RUN: not grep "^ormix-trace:" %t.O2.err
-; RUN: %expect-exit 0 %ormix-trace -- %t.bbs-pic-O2 > %t.bbs.out 2> %t.bbs.err
-; RUN: FileCheck %s --check-prefix=OUT --match-full-lines < %t.bbs.out
-; RUN: not grep "^ormix-trace:" %t.bbs.err
 
 ; OUT:      save: caught KeyError
 ; OUT-NEXT: main: done

@@ -11,27 +11,20 @@
 ;                 handler is then left by a later raise in that function
 ; main runs each under a catch-all and prints what it caught; with the
 ; argument `uncaught` a ValueError passes two finally pads on its way to the
-; report.  Built with basic-block sections too, where each pad's code lies
-; in a fragment of its own, and so does the layout test's relay, split by
-; machine-function splitting (its pad, in relay.cold, resumes).
+; report.  right-pads.split.test builds it with basic-block sections too,
+; where each pad's code lies in a fragment of its own, and the layout test's
+; relay, split by machine-function splitting (its pad, in relay.cold,
+; resumes).
 ;
 ; REQUIRES: ormix-trace
-; Its runs of the split layout (bbs-pic-O2), which clang-14 cannot build for
-; aarch64 (it refuses -fbasic-block-sections there).
-; UNSUPPORTED: aarch64
-; RUN: %matrix --modes=basic,bbs-pic-O2 --link-flags=-rdynamic --any-stderr %s \
+; The split layouts' runs are right-pads.split.test's (x86-64 only).
+; RUN: %matrix --modes=basic --link-flags=-rdynamic --any-stderr %s \
 ; RUN:   --run= --exit=0 --stdout=OUT \
 ; RUN:   --run=uncaught --exit=1 --stdout=UNCAUGHT
 ; RUN: %expect-exit 0 %ormix-trace -- %t.O0 2>&1 > /dev/null | FileCheck %s --check-prefix=QUIET
 ; RUN: %expect-exit 0 %ormix-trace -- %t.O2 2>&1 > /dev/null | FileCheck %s --check-prefix=QUIET
-; RUN: %expect-exit 0 %ormix-trace -- %t.bbs-pic-O2 2>&1 > /dev/null | FileCheck %s --check-prefix=QUIET
 ; RUN: %expect-exit 1 %ormix-trace -- %t.O0 uncaught 2>&1 > /dev/null | FileCheck %s --check-prefix=QUIET
 ; RUN: %expect-exit 1 %ormix-trace -- %t.O2 uncaught 2>&1 > /dev/null | FileCheck %s --check-prefix=QUIET
-; RUN: %expect-exit 1 %ormix-trace -- %t.bbs-pic-O2 uncaught 2>&1 > /dev/null | FileCheck %s --check-prefix=QUIET
-; RUN: %matrix --modes=mfs-pic-O2 --link-flags=-rdynamic --out=%t.split --any-stdout --any-stderr \
-; RUN:   %S/../layout/split-functions.ll --run= --exit=0 --run=uncaught --exit=1
-; RUN: %expect-exit 0 %ormix-trace -- %t.split.mfs-pic-O2 2>&1 > /dev/null | FileCheck %s --check-prefix=QUIET
-; RUN: %expect-exit 1 %ormix-trace -- %t.split.mfs-pic-O2 uncaught 2>&1 > /dev/null | FileCheck %s --check-prefix=QUIET
 
 @ValueError = private unnamed_addr constant [11 x i8] c"ValueError\00"
 @KeyError = private unnamed_addr constant [9 x i8] c"KeyError\00"

@@ -33,6 +33,10 @@
 ;
 ; The tool's own failures: a program that cannot be run, and no program.
 ; RUN: %expect-exit 127 %ormix-trace -- %t.missing 2>&1 | FileCheck %s --check-prefix=MISSING
+; An ELF program of a machine the tool cannot run is named as such before
+; the run (run-refused.test: one the kernel refuses).
+; RUN: python3 %S/Inputs/elf-field.py %ormix-trace %t.riscv 18 243
+; RUN: %expect-exit 127 %ormix-trace -- %t.riscv 2>&1 | FileCheck %s --check-prefix=OTHER-MACHINE --match-full-lines
 ; RUN: %expect-exit 2 %ormix-trace --raw 2>&1 | FileCheck %s --check-prefix=USAGE
 
 @ValueError = private unnamed_addr constant [11 x i8] c"ValueError\00"
@@ -147,4 +151,6 @@ partial:
 ; STATIC-EMPTY:
 
 ; MISSING: ormix-trace: cannot run {{.*}}missing: No such file or directory
+; OTHER-MACHINE:      ormix-trace: cannot run {{.*}}riscv: a program for ELF machine 243, which is neither this host's nor one that ormix-trace runs through qemu-user (x86_64, aarch64)
+; OTHER-MACHINE-EMPTY:
 ; USAGE: usage: ormix-trace [--raw] [--report] [--sysroot=DIR] [--] PROGRAM [ARGS...]

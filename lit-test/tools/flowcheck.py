@@ -2,6 +2,7 @@
 """flowcheck.py: ormix-trace stays silent on right programs.
 
     flowcheck.py --ormix-trace TOOL [--clang CLANG] [--llc LLC] [--libdir DIR]
+                 [--target ARCH] [--target-flags FLAGS] [--emulator COMMAND]
                  [--seed S] [--count N] [--opts O0,O2] [--jobs J] --out DIR
                  [--tally]
 
@@ -17,9 +18,14 @@ the layout the generator picked, and for each build, in a process pool:
      stdout and exit status through.
 
 CLANG and DIR default to $ORMIX_CLANG and $ORMIX_LIBDIR (lit sets them),
-LLC to the llc in PATH.  Every shape of flowgen.SHAPES and every layout must
-occur among the N programs, or the run fails: a generator that stopped
-drawing one would make the silence prove less.
+LLC to the llc in PATH.  A cross build's programs (lit's $ORMIX_TARGET_TRIPLE,
+$ORMIX_TARGET_CFLAGS and $ORMIX_EMULATOR, or --target, --target-flags and
+--emulator) get the target's layouts (flowgen.TARGET_LAYOUTS), are built
+with its driver flags and run through its emulator; TOOL is then the
+host's ormix-trace, which reads the target's programs and runs them
+through the emulator itself.  Every shape of flowgen.SHAPES and every layout of the
+target must occur among the N programs, or the run fails: a generator that
+stopped drawing one would make the silence prove less.
 
 Prints one line per failed build (the build, what failed, the first lines
 of it) and a summary: how many builds each finding kind, unusable-table
@@ -34,6 +40,7 @@ import json
 import multiprocessing
 import os
 import re
+import shlex
 import subprocess
 import sys
 
@@ -102,12 +109,12 @@ def check_build(job):
     result = {'build': os.path.basename(prog), 'layout': expect['layout'], 'model': None,
               'findings': [], 'failed': []}
     for cmd in flowgen.build_commands(expect['layout'], opt, base + '.ll', prog, args.clang, args.llc,
-                                      args.libdir, expect['link']):
+                                      args.libdir, expect['link'], shlex.split(args.target_flags)):
         r = run(cmd)
         if r.returncode != 0:
             result['model'] = 'build failed: %s\n%s' % (' '.join(cmd), r.stderr.decode()[-2000:])
             return result
-    r = run([prog])
+    r = run(shlex.split(args.emulator) + [prog])
     result['model'] = model_problem(expect, r.stdout, r.returncode)
     if result['model']:
         return result
@@ -142,6 +149,11 @@ def main():
     ap.add_argument('--clang', default=os.environ.get('ORMIX_CLANG', 'clang-14'))
     ap.add_argument('--llc', default='llc')
     ap.add_argument('--libdir', default=os.environ.get('ORMIX_LIBDIR'))
+    triple = os.environ.get('ORMIX_TARGET_TRIPLE', '')
+    ap.add_argument('--target', choices=sorted(flowgen.TARGET_LAYOUTS),
+                    default='aarch64' if triple.startswith('aarch64') else 'x86_64')
+    ap.add_argument('--target-flags', default=os.environ.get('ORMIX_TARGET_CFLAGS', ''))
+    ap.add_argument('--emulator', default=os.environ.get('ORMIX_EMULATOR', ''))
     ap.add_argument('--seed', type=int, default=1)
     ap.add_argument('--count', type=int, default=200)
     ap.add_argument('--opts', default='O0,O2')
@@ -154,7 +166,7 @@ def main():
     os.makedirs(args.out, exist_ok=True)
     jobs = []
     for n in range(args.count):
-        base = flowgen.write(args.seed, n, args.out)
+        base = flowgen.write(args.seed, n, args.out, args.target)
         for opt in args.opts.split(','):
             jobs.append((args, base, opt))
     shapes, layouts = set(), set()
@@ -163,7 +175,7 @@ def main():
             e = json.load(f)
         shapes.update(e['shapes'])
         layouts.add(e['layout'])
-    missing = sorted(set(flowgen.SHAPES) - shapes) + sorted(set(flowgen.LAYOUTS) - layouts)
+    missing = sorted(set(flowgen.SHAPES) - shapes) + sorted(set(flowgen.TARGET_LAYOUTS[args.target]) - layouts)
     if missing:
         print('flowcheck: no program of the %d has %s' % (args.count, ', '.join(missing)))
         return 1

@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """flowgen.py: random right exception-flow programs, with what each must print.
 
-    flowgen.py [--seed S] [--count N] --out DIR [--first K]
+    flowgen.py [--seed S] [--count N] [--target ARCH] --out DIR [--first K]
     flowgen.py --build LAYOUT OPT SOURCE OUTPUT   (prints the build commands)
 
 Writes DIR/NNN.ll (a whole LLVM 14 module, typed pointers, as a compiler of
 the language emits it: docs/codegen.md) and DIR/NNN.expect (JSON) for
 programs K .. K+N-1 of seed S; program NNN is the same for every run with the
-same seed, whatever N is.  The .expect file holds:
+same seed and target, whatever N is.  The target (x86_64, the default, or
+aarch64) decides which layouts a program may get (TARGET_LAYOUTS below).
+The .expect file holds:
 
     "stdout":   the lines the program prints, in order, without newlines;
     "uncaught": the report's first line ("Uncaught NAME: MESSAGE (P0, 0, 0)")
@@ -62,16 +64,28 @@ LAYOUTS = {
     'bbs-static': (['-basic-block-sections=all', '-relocation-model=static'], ['-no-pie']),
 }
 
+# The layouts each target has, in the order a program draws from.  AArch64
+# has no medium and no PIE large code model (its large one is for static
+# code only), and LLVM 14 cannot build basic-block sections for it.
+TARGET_LAYOUTS = {
+    'x86_64':  list(LAYOUTS),
+    'aarch64': ['pie', 'nopic', 'abs'],
+}
+
 SHAPES = ['dead-pad-after-raise', 'nounwind-callee', 'personality-no-invoke',
           'local-type-names', 'replacing-raise-same-function', 'raise-in-cleanup',
           'reraise', 'catch-all', 'nested-try', 'return-from-handler', 'uncaught']
 
 
 def build_commands(layout, opt, source, output, clang='clang-14', llc='llc',
-                   libdir=None, link=()):
+                   libdir=None, link=(), target_flags=()):
     """The commands that build SOURCE into OUTPUT for LAYOUT at OPT ('O0',
-    'O2'), linked against libormix_support in LIBDIR."""
+    'O2'), linked against libormix_support in LIBDIR; TARGET_FLAGS are a
+    cross build's driver flags (the module's own triple is x86-64's, which
+    they override)."""
     llc_flags, cc_flags = LAYOUTS[layout]
+    if target_flags:
+        cc_flags = list(target_flags) + ['-Wno-override-module'] + cc_flags
     lib = ['-L' + libdir, '-Wl,-rpath,' + libdir] if libdir else []
     lib += ['-lormix_support']
     if llc_flags is None:
@@ -140,7 +154,7 @@ def has_try(block):
     return False
 
 
-def generate(seed, number):
+def generate(seed, number, target='x86_64'):
     rng = random.Random('%d/%d' % (seed, number))
     p = Program(rng, number)
     types = rng.sample(TYPES, rng.randint(2, 4))
@@ -258,7 +272,7 @@ def generate(seed, number):
     if p.linkage != 'odr':
         p.shapes.add('local-type-names')
     p.types = types
-    p.layout = rng.choice(list(LAYOUTS))
+    p.layout = rng.choice(TARGET_LAYOUTS[target])
     p.rdynamic = rng.random() < 0.5
     if p.layout.startswith('bbs'):
         # llc's assembly printer cannot split a function that names the
@@ -606,8 +620,8 @@ def emit(p):
     return head + HEADER + '\n'.join(e.globals) + '\n\n' + '\n'.join(funcs)
 
 
-def write(seed, number, out):
-    p = generate(seed, number)
+def write(seed, number, out, target='x86_64'):
+    p = generate(seed, number, target)
     text = emit(p)
     stdout, uncaught = expectation(p)
     if uncaught:
@@ -629,6 +643,7 @@ def main():
     ap.add_argument('--seed', type=int, default=1)
     ap.add_argument('--count', type=int, default=100)
     ap.add_argument('--first', type=int, default=0)
+    ap.add_argument('--target', choices=sorted(TARGET_LAYOUTS), default='x86_64')
     ap.add_argument('--out')
     ap.add_argument('--build', nargs=4, metavar=('LAYOUT', 'OPT', 'SOURCE', 'OUTPUT'))
     args = ap.parse_args()
@@ -640,7 +655,7 @@ def main():
         ap.error('--out is required')
     os.makedirs(args.out, exist_ok=True)
     for n in range(args.first, args.first + args.count):
-        write(args.seed, n, args.out)
+        write(args.seed, n, args.out, args.target)
     return 0
 
 

@@ -305,9 +305,13 @@ void relayRead(relay &r, int recordFd, std::string &records, trace_annotator &an
 int runTraced(bool raw, bool report, const std::string &sysroot, char **argv) {
   // A program of another machine runs through qemu-user, with that
   // machine's helper; anything else (no ELF file, no file) as it is.
-  unsigned machine = run_notes::machineOf(argv[0]);
-  if (machine == 0 || machine == hostMachine() || machineFolder(machine) == nullptr)
-    machine = hostMachine();
+  const unsigned fileMachine = run_notes::machineOf(argv[0]);
+  if (fileMachine != 0 && fileMachine != hostMachine() && machineFolder(fileMachine) == nullptr) {
+    std::fprintf(stderr, "ormix-trace: cannot run %s: a program for ELF machine %u, which is neither this host's nor one "
+                 "that ormix-trace runs through qemu-user (x86_64, aarch64)\n", argv[0], fileMachine);
+    return 127;
+  }
+  unsigned machine = fileMachine == 0 ? hostMachine() : fileMachine;
   const bool emulated = machine != hostMachine();
   const std::string helper = findAuditHelper(machine);
   if (helper.empty()) {
@@ -350,7 +354,15 @@ int runTraced(bool raw, bool report, const std::string &sysroot, char **argv) {
     if (!emulated) {
       setenv("ORMIX_TRACE_FD", setting, 1);
       setenv("LD_AUDIT", auditors.c_str(), 1);
-      execvp(argv[0], argv);
+      // An ELF file goes to the kernel alone: execvp would hand one that
+      // the kernel refuses (ENOEXEC: this tool itself under an emulator,
+      // say) to /bin/sh as a script, which then reports the program's
+      // bytes as syntax errors.
+      const std::string path = fileMachine != 0 ? run_notes::programPath(argv[0]) : std::string();
+      if (!path.empty())
+        execv(path.c_str(), argv);
+      else
+        execvp(argv[0], argv);
       std::fprintf(stderr, "ormix-trace: cannot run %s: %s\n", argv[0], std::strerror(errno));
       _exit(127);
     }

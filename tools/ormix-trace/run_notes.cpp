@@ -127,6 +127,8 @@ std::string run_notes::beforeRun(const std::string &program, const std::string &
   return out;
 }
 
+std::string run_notes::programPath(const std::string &program) { return findProgram(program); }
+
 unsigned run_notes::machineOf(const std::string &program) {
   const std::string path = findProgram(program);
   if (path.empty())

@@ -39,6 +39,8 @@ public:
   // The ELF machine of PROGRAM (searched on PATH like execvp): EM_X86_64,
   // EM_AARCH64, ...; 0 if it is no 64-bit little-endian ELF file.
   static unsigned machineOf(const std::string &program);
+  // PROGRAM's path as execvp finds it; empty if it finds none.
+  static std::string programPath(const std::string &program);
 
   // One record of the audit helper: true if it is one of the crash or
   // descriptor records, which are this unit's alone.
