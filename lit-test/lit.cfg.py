@@ -173,7 +173,10 @@ if config.ormix_libunwind:
     gdb += ' -iex "set environment LD_PRELOAD %s"' % config.ormix_libunwind
 config.substitutions.append(('%gdb', gdb))
 config.substitutions.append(('%{ormix_libdir}', config.ormix_libdir))
-# A cross build's program under gdb-multiarch, through qemu's gdb stub.
-config.substitutions.append(('%{gdb_remote}', '"%s" "%s" "%s" "%s"' % (
-    config.ormix_python, os.path.join(tools, 'gdb-remote.py'),
-    config.ormix_target_sysroot, config.ormix_libdir)))
+# A cross build's program under gdb-multiarch, through qemu's gdb stub, on
+# this run's unwinder.
+gdb_remote = '"%s" "%s"' % (config.ormix_python, os.path.join(tools, 'gdb-remote.py'))
+if config.ormix_libunwind:
+    gdb_remote += ' --preload "%s"' % config.ormix_libunwind
+config.substitutions.append(('%{gdb_remote}', '%s "%s" "%s"' % (
+    gdb_remote, config.ormix_target_sysroot, config.ormix_libdir)))

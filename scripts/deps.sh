@@ -46,7 +46,11 @@ ORMIX_DEPS_AARCH64=(
 # rather than installed.  Installed through multiarch, these Multi-Arch: same
 # packages would pull the host's own libc6, liblzma5, zlib1g and their
 # dependants up to the archive's versions whenever the host is behind it.
-ORMIX_TARGET_PACKAGES_AARCH64=(libdw-dev libdw1 libelf-dev libelf1 zlib1g zlib1g-dev liblzma5 liblzma-dev libbz2-1.0)
+ORMIX_TARGET_PACKAGES_AARCH64=(libdw-dev libdw1 libelf-dev libelf1 zlib1g zlib1g-dev liblzma5 liblzma-dev libbz2-1.0
+  # LLVM's libunwind for the target, which the tests' second unwinder leg
+  # preloads into the emulated programs: the host's libunwind-14 is x86-64.
+  # It needs only libc and its loader, which the cross sysroot has.
+  libunwind-14)
 # The IR verifier built for aarch64 needs the target's LLVM 14, unpacked the
 # same way: its CMake package and headers (llvm-14-dev; the package checks
 # that the files it names are there, some in llvm-14-linker-tools),

@@ -3,11 +3,12 @@
 ; stops at __ormix_terminate, and `ormix exception` reads the payload, the
 ; handled flag and the recorded backtrace as it does natively (gdb/uncaught.ll,
 ; the same program).  gdb's output and the report are checked as one text.
+; In the libunwind run the guest runs on the target's LLVM libunwind.
 ; REQUIRES: aarch64, emulated
 ; RUN: %ormixcc %s -o %t.dyn -rdynamic
 ; RUN: %{gdb_remote} %t.dyn -- -ex "set breakpoint pending on" -ex "break __ormix_terminate" \
-; RUN:   -ex continue -ex "ormix exception" -ex continue > %t.dyn.gdb 2>&1
-; RUN: cat %t.dyn.gdb %t.dyn.out | FileCheck %s --match-full-lines --check-prefixes=DYN,GDB
+; RUN:   -ex continue -ex "info sharedlibrary" -ex "ormix exception" -ex continue > %t.dyn.gdb 2>&1
+; RUN: cat %t.dyn.gdb %t.dyn.out | FileCheck %s --match-full-lines --check-prefixes=DYN,GDB,%{unwinder}
 
 @Type = private unnamed_addr constant [11 x i8] c"ParseError\00"
 @Msg = private unnamed_addr constant [17 x i8] c"unexpected token\00"
@@ -42,6 +43,8 @@ define i32 @main() {
 }
 
 ; GDB:             Breakpoint 1, {{.*}}__ormix_terminate {{.*}}
+; LIBGCC-NOT:      {{.*}}libunwind{{.*}}
+; LIBUNWIND:       {{.*}}/libunwind.so.1{{(.0)?}}
 ; GDB:             Exception in flight (object at 0x{{[0-9a-f]+}} in libormix_support.so.0{{(.1.0)?}}):
 ; GDB-NEXT:          type:      ParseError
 ; GDB-NEXT:          message:   unexpected token

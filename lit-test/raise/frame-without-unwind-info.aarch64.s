@@ -9,10 +9,11 @@
 //                   return address, so the personality's pc is +0xf
 //
 // The frame without an FDE ends the search and the forced unwinding, as on
-// x86-64: it traces and reports as (nil) plus its ip.
+// x86-64: it traces and reports as (nil) plus its ip, on libgcc_s and on
+// LLVM's libunwind alike, in every run.
 // REQUIRES: aarch64
 //
-// RUN: %matrix --modes=O0 --flags='-I %S/../exception-table/Inputs' --link-flags=-rdynamic \
+// RUN: %matrix --modes=O0 --unwinders=both --flags='-I %S/../exception-table/Inputs' --link-flags=-rdynamic \
 // RUN:   --exit=1 --output=CHECK %s
 
 // CHECK:          no_cfi=0x[[#%x,NO_CFI:]] raise_payload=0x[[#%x,RAISE:]]

@@ -7,10 +7,11 @@ ends the expected way: exit status N, or death by signal NAME (SIGABRT).
 With --valgrind the program runs under memcheck, and any memory error or
 definite leak fails the run, whatever the status.  With --preload the
 program runs with LIB in LD_PRELOAD (another unwinder, say), ahead of
-whatever the environment preloads already.  Core dumps are off, and no file
-the program writes may grow past 64 MiB: a program whose unwinding went
-into a loop, tracing every turn into a file, dies of SIGXFSZ instead of
-filling the disk.
+whatever the environment preloads already (in an emulated run, in the
+guest's LD_PRELOAD only, through qemu-user).  Core dumps are off, and no
+file the program writes may grow past 64 MiB: a program whose unwinding
+went into a loop, tracing every turn into a file, dies of SIGXFSZ instead
+of filling the disk.
 """
 import argparse
 import os
@@ -108,7 +109,19 @@ def main():
     env = None
     if args.preload:
         env = dict(os.environ)
-        env['LD_PRELOAD'] = ' '.join(filter(None, [args.preload, env.get('LD_PRELOAD')]))
+        preload = ' '.join(filter(None, [args.preload, env.get('LD_PRELOAD')]))
+        if os.environ.get('ORMIX_EMULATOR'):
+            # The target's library is for the guest's loader only: a host
+            # program (ormix-trace) would have its own loader refuse it on
+            # stderr.  qemu-user sets QEMU_SET_ENV's variables in the
+            # guest's environment, whether this script starts the emulator
+            # or a host program that it runs starts it.
+            if ',' in preload:
+                raise SystemExit('expect.py: qemu-user cannot be given a preload with a comma: ' + preload)
+            env.pop('LD_PRELOAD', None)
+            env['QEMU_SET_ENV'] = ','.join(filter(None, [env.get('QEMU_SET_ENV'), 'LD_PRELOAD=' + preload]))
+        else:
+            env['LD_PRELOAD'] = preload
 
     code = subprocess.call(command, preexec_fn=limits, env=env)
     # (ormix-trace passes on the line of the qemu it started.)
