@@ -378,8 +378,9 @@ TEST(TraceWrites, CutInterruptedAndRefusedWritesDeliverTheWholeLine) {
       EXPECT_EQ(kernel::writes + kernel::writevs,
                 k.interruptions + k.refusals + static_cast<int>((expected.size() + take - 1) / take));
       EXPECT_EQ(kernel::polls, k.refusals + k.pollInterruptions);
-      if (k.refusals > 0)
+      if (k.refusals > 0) {
         EXPECT_EQ(kernel::polledFd, 2);
+      }
       kernel::reset();
       EXPECT_EQ(err.take(), expected);
     }
