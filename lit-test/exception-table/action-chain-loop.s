@@ -16,19 +16,17 @@
 #              steps would take ten.
 # The exception is a ValueError, which no clause names.
 #
-# x86-64 code; the aarch64 counterpart is action-chain-loop.aarch64.s.
-# REQUIRES: x86_64
-# RUN: %matrix --modes=O0 --flags='-I %S/Inputs' --signal=SIGABRT --empty-stdout %s \
+# RUN: %matrix --modes=O0 --flags='-I %S/Inputs/%{target}' --signal=SIGABRT --empty-stdout %s \
 # RUN:   --run= --stderr=ERR,SELF --run=ring --stderr=ERR,RING --run='ring four' --stderr=ERR,RING4
 
 # ERR:       __ormix_raise: ===> raise (name=ValueError, msg=bad data, params=[1,2,3])
 # ERR-NEXT:  __ormix_personality: ===> entry (actions = search; class=4f524d584f524d58; object={{0x[0-9a-f]+}}, context={{0x[0-9a-f]+}})
 # ERR-NEXT:  __ormix_personality: => exception name=ValueError
 # ERR-NEXT:  __ormix_personality: lsda=0x[[#%x,LSDA:]]
-# ERR-NEXT:  __ormix_personality: => pc={{0x[0-9a-f]+}} ({{0x[0-9a-f]+}}+0xc)
+# ERR-NEXT:  __ormix_personality: => pc={{0x[0-9a-f]+}} ({{0x[0-9a-f]+}}+0xf)
 
 # SELF-NEXT: __ormix_personality: classInfo=0x[[#%x,LSDA+0x10]]
-# SELF-NEXT: __ormix_personality: call site (start=+0x1, len=12, landingPad=+0x10, actionValue=1)
+# SELF-NEXT: __ormix_personality: call site (start=+0x4, len=12, landingPad=+0x10, actionValue=1)
 # SELF-NEXT: __ormix_personality: => call site matches pc
 # SELF-NEXT: __ormix_personality: actionEntry=0x[[#%x,LSDA+0x9]]
 # SELF-NEXT: __ormix_personality: typeInfoOffset=0x1 actionOffset=0xffffffffffffffff
@@ -38,7 +36,7 @@
 # SELF-EMPTY:
 
 # RING-NEXT: __ormix_personality: classInfo=0x[[#%x,LSDA+0x18]]
-# RING-NEXT: __ormix_personality: call site (start=+0x1, len=12, landingPad=+0x10, actionValue=1)
+# RING-NEXT: __ormix_personality: call site (start=+0x4, len=12, landingPad=+0x10, actionValue=1)
 # RING-NEXT: __ormix_personality: => call site matches pc
 # RING-NEXT: __ormix_personality: actionEntry=0x[[#%x,LSDA+0x9]]
 # RING-NEXT: __ormix_personality: typeInfoOffset=(nil) actionOffset=0x1
@@ -59,7 +57,7 @@
 # RING-EMPTY:
 
 # RING4-NEXT: __ormix_personality: classInfo=0x[[#%x,LSDA+0x1c]]
-# RING4-NEXT: __ormix_personality: call site (start=+0x1, len=12, landingPad=+0x10, actionValue=1)
+# RING4-NEXT: __ormix_personality: call site (start=+0x4, len=12, landingPad=+0x10, actionValue=1)
 # RING4-NEXT: __ormix_personality: => call site matches pc
 # RING4-NEXT: __ormix_personality: actionEntry=0x[[#%x,LSDA+0x9]]
 # RING4-NEXT: __ormix_personality: typeInfoOffset=0x1 actionOffset=0x1
@@ -80,122 +78,110 @@
 # RING4-NEXT: __ormix_personality fatal: (nextEntry != revisitMark) && "Action chain does not end"
 # RING4-EMPTY:
 
-	.include "common.s"                     # the payload, type names, function shapes
+	.include "common.s"                     /* the payload, type names, function shapes */
 
 # ---- one record pointing at itself ----
 	catching_function loop_self, .Lexception0, .Lpad
 
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
-.Lexception0:                           # lsda
-	.byte	255                             # @LPStart Encoding = omit
-	.byte	27                              # @TType Encoding = pcrel sdata4
+.Lexception0:                           /* lsda */
+	.byte	255                             /* @LPStart Encoding = omit */
+	.byte	27                              /* @TType Encoding = pcrel sdata4 */
 	.uleb128 .Lttbase0-.Lttbaseref0
 .Lttbaseref0:
-	.byte	1                               # Call site Encoding = uleb128
+	.byte	1                               /* Call site Encoding = uleb128 */
 	.uleb128 .Lcst_end0-.Lcst_begin0
-.Lcst_begin0:                           # lsda+0x5
+.Lcst_begin0:                           /* lsda+0x5 */
 	.uleb128 .Lloop_self.call-.Lloop_self.begin
 	.uleb128 .Lloop_self.ret-.Lloop_self.call
 	.uleb128 .Lloop_self.pad-.Lloop_self.begin
-	.byte	1                               # On action: 1
-.Lcst_end0:                             # lsda+0x9: action table
+	.byte	1                               /* On action: 1 */
+.Lcst_end0:                             /* lsda+0x9: action table */
 .Lself:
-	.sleb128 1                              # Catch TypeInfo 1
+	.sleb128 1                              /* Catch TypeInfo 1 */
 .Lself.next:
-	.sleb128 .Lself-.Lself.next             #   Continue to itself (-1)
+	.sleb128 .Lself-.Lself.next             /*   Continue to itself (-1) */
 	.p2align	2
-	.long	.LIndexError-.                  # TypeInfo 1
-.Lttbase0:                              # lsda+0x10: classInfo
+	.long	.LIndexError-.                  /* TypeInfo 1 */
+.Lttbase0:                              /* lsda+0x10: classInfo */
 
 # ---- three records in a ring ----
 	catching_function loop_ring, .Lexception1, .Lpad
 
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
-.Lexception1:                           # lsda
-	.byte	255                             # @LPStart Encoding = omit
-	.byte	27                              # @TType Encoding = pcrel sdata4
+.Lexception1:                           /* lsda */
+	.byte	255                             /* @LPStart Encoding = omit */
+	.byte	27                              /* @TType Encoding = pcrel sdata4 */
 	.uleb128 .Lttbase1-.Lttbaseref1
 .Lttbaseref1:
-	.byte	1                               # Call site Encoding = uleb128
+	.byte	1                               /* Call site Encoding = uleb128 */
 	.uleb128 .Lcst_end1-.Lcst_begin1
-.Lcst_begin1:                           # lsda+0x5
+.Lcst_begin1:                           /* lsda+0x5 */
 	.uleb128 .Lloop_ring.call-.Lloop_ring.begin
 	.uleb128 .Lloop_ring.ret-.Lloop_ring.call
 	.uleb128 .Lloop_ring.pad-.Lloop_ring.begin
-	.byte	1                               # On action: A (1)
-.Lcst_end1:                             # lsda+0x9: action table
-.LringA:                                # T+0
-	.sleb128 0                              # Cleanup
+	.byte	1                               /* On action: A (1) */
+.Lcst_end1:                             /* lsda+0x9: action table */
+.LringA:                                /* T+0 */
+	.sleb128 0                              /* Cleanup */
 .LringA.next:
-	.sleb128 .LringB-.LringA.next           #   Continue to B (+1)
-.LringB:                                # T+2
-	.sleb128 1                              # Catch TypeInfo 1
+	.sleb128 .LringB-.LringA.next           /*   Continue to B (+1) */
+.LringB:                                /* T+2 */
+	.sleb128 1                              /* Catch TypeInfo 1 */
 .LringB.next:
-	.sleb128 .LringC-.LringB.next           #   Continue to C (+1)
-.LringC:                                # T+4
-	.sleb128 2                              # Catch TypeInfo 2
+	.sleb128 .LringC-.LringB.next           /*   Continue to C (+1) */
+.LringC:                                /* T+4 */
+	.sleb128 2                              /* Catch TypeInfo 2 */
 .LringC.next:
-	.sleb128 .LringA-.LringC.next           #   Continue to A (-5)
+	.sleb128 .LringA-.LringC.next           /*   Continue to A (-5) */
 	.p2align	2
-	.long	.LKeyError-.                    # TypeInfo 2
-	.long	.LIndexError-.                  # TypeInfo 1
-.Lttbase1:                              # lsda+0x18: classInfo
+	.long	.LKeyError-.                    /* TypeInfo 2 */
+	.long	.LIndexError-.                  /* TypeInfo 1 */
+.Lttbase1:                              /* lsda+0x18: classInfo */
 
 # ---- four records in a ring ----
 	catching_function loop_ring4, .Lexception2, .Lpad
 
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
-.Lexception2:                           # lsda
-	.byte	255                             # @LPStart Encoding = omit
-	.byte	27                              # @TType Encoding = pcrel sdata4
+.Lexception2:                           /* lsda */
+	.byte	255                             /* @LPStart Encoding = omit */
+	.byte	27                              /* @TType Encoding = pcrel sdata4 */
 	.uleb128 .Lttbase2-.Lttbaseref2
 .Lttbaseref2:
-	.byte	1                               # Call site Encoding = uleb128
+	.byte	1                               /* Call site Encoding = uleb128 */
 	.uleb128 .Lcst_end2-.Lcst_begin2
-.Lcst_begin2:                           # lsda+0x5
+.Lcst_begin2:                           /* lsda+0x5 */
 	.uleb128 .Lloop_ring4.call-.Lloop_ring4.begin
 	.uleb128 .Lloop_ring4.ret-.Lloop_ring4.call
 	.uleb128 .Lloop_ring4.pad-.Lloop_ring4.begin
-	.byte	1                               # On action: A (1)
-.Lcst_end2:                             # lsda+0x9: action table
-.Lring4A:                               # T+0
-	.sleb128 1                              # Catch TypeInfo 1
+	.byte	1                               /* On action: A (1) */
+.Lcst_end2:                             /* lsda+0x9: action table */
+.Lring4A:                               /* T+0 */
+	.sleb128 1                              /* Catch TypeInfo 1 */
 .Lring4A.next:
-	.sleb128 .Lring4B-.Lring4A.next         #   Continue to B (+1)
-.Lring4B:                               # T+2
-	.sleb128 0                              # Cleanup
+	.sleb128 .Lring4B-.Lring4A.next         /*   Continue to B (+1) */
+.Lring4B:                               /* T+2 */
+	.sleb128 0                              /* Cleanup */
 .Lring4B.next:
-	.sleb128 .Lring4C-.Lring4B.next         #   Continue to C (+1)
-.Lring4C:                               # T+4
-	.sleb128 2                              # Catch TypeInfo 2
+	.sleb128 .Lring4C-.Lring4B.next         /*   Continue to C (+1) */
+.Lring4C:                               /* T+4 */
+	.sleb128 2                              /* Catch TypeInfo 2 */
 .Lring4C.next:
-	.sleb128 .Lring4D-.Lring4C.next         #   Continue to D (+1)
-.Lring4D:                               # T+6
-	.sleb128 0                              # Cleanup
+	.sleb128 .Lring4D-.Lring4C.next         /*   Continue to D (+1) */
+.Lring4D:                               /* T+6 */
+	.sleb128 0                              /* Cleanup */
 .Lring4D.next:
-	.sleb128 .Lring4A-.Lring4D.next         #   Continue to A (-7)
+	.sleb128 .Lring4A-.Lring4D.next         /*   Continue to A (-7) */
 	.p2align	2
-	.long	.LKeyError-.                    # TypeInfo 2
-	.long	.LIndexError-.                  # TypeInfo 1
-.Lttbase2:                              # lsda+0x1c: classInfo
+	.long	.LKeyError-.                    /* TypeInfo 2 */
+	.long	.LIndexError-.                  /* TypeInfo 1 */
+.Lttbase2:                              /* lsda+0x1c: classInfo */
 
 # main calls loop_self; loop_ring with one argument, loop_ring4 with two.
-	ormix_main_begin
-	cmpl	$2, %edi
-	jl	.Lmain.self
-	je	.Lmain.ring
-	callq	loop_ring4
-	jmp	.Lmain.done
-.Lmain.self:
-	callq	loop_self
-	jmp	.Lmain.done
-.Lmain.ring:
-	callq	loop_ring
-.Lmain.done:
-	ormix_main_end
+	main_by_argc loop_self, loop_ring, loop_ring4
 
 	ormix_payload .LValueError
 

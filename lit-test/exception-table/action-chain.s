@@ -17,9 +17,7 @@
 # Type table, growing down from classInfo (lsda+0x20):
 #   entry 3 ValueError, entry 2 IndexError, entry 1 KeyError.
 #
-# x86-64 code; the aarch64 counterpart is action-chain.aarch64.s.
-# REQUIRES: x86_64
-# RUN: %ormixcc %s -o %t -I %S/Inputs
+# RUN: %ormixcc %s -o %t -I %S/Inputs/%{target}
 # RUN: %expect-exit 0 %t 2> %t.err | FileCheck %s --check-prefix=OUT --match-full-lines
 # RUN: FileCheck %s --check-prefix=ERR --match-full-lines < %t.err
 
@@ -30,9 +28,9 @@
 # ERR-NEXT: __ormix_personality: ===> entry (actions = search; class=4f524d584f524d58; object={{0x[0-9a-f]+}}, context={{0x[0-9a-f]+}})
 # ERR-NEXT: __ormix_personality: => exception name=ValueError
 # ERR-NEXT: __ormix_personality: lsda=0x[[#%x,LSDA:]]
-# ERR-NEXT: __ormix_personality: => pc={{0x[0-9a-f]+}} ({{0x[0-9a-f]+}}+0xc)
+# ERR-NEXT: __ormix_personality: => pc={{0x[0-9a-f]+}} ({{0x[0-9a-f]+}}+0xf)
 # ERR-NEXT: __ormix_personality: classInfo=0x[[#%x,LSDA+0x20]]
-# ERR-NEXT: __ormix_personality: call site (start=+0x1, len=12, landingPad=+0x10, actionValue=3)
+# ERR-NEXT: __ormix_personality: call site (start=+0x4, len=12, landingPad=+0x10, actionValue=3)
 # ERR-NEXT: __ormix_personality: => call site matches pc
 # ERR-NEXT: __ormix_personality: actionEntry=0x[[#%x,LSDA+0xb]]
 # ERR-NEXT: __ormix_personality: typeInfoOffset=(nil) actionOffset=0x3
@@ -47,9 +45,9 @@
 # ERR-NEXT: __ormix_personality: ===> entry (actions = cleanup handler; class=4f524d584f524d58; object={{0x[0-9a-f]+}}, context={{0x[0-9a-f]+}})
 # ERR-NEXT: __ormix_personality: => exception name=ValueError
 # ERR-NEXT: __ormix_personality: lsda=0x[[#%x,LSDA]]
-# ERR-NEXT: __ormix_personality: => pc={{0x[0-9a-f]+}} ({{0x[0-9a-f]+}}+0xc)
+# ERR-NEXT: __ormix_personality: => pc={{0x[0-9a-f]+}} ({{0x[0-9a-f]+}}+0xf)
 # ERR-NEXT: __ormix_personality: classInfo=0x[[#%x,LSDA+0x20]]
-# ERR-NEXT: __ormix_personality: call site (start=+0x1, len=12, landingPad=+0x10, actionValue=3)
+# ERR-NEXT: __ormix_personality: call site (start=+0x4, len=12, landingPad=+0x10, actionValue=3)
 # ERR-NEXT: __ormix_personality: => call site matches pc
 # ERR-NEXT: __ormix_personality: actionEntry=0x[[#%x,LSDA+0xb]]
 # ERR-NEXT: __ormix_personality: typeInfoOffset=(nil) actionOffset=0x3
@@ -63,45 +61,45 @@
 # ERR-NEXT: __ormix_personality: => jumping to landing pad
 # ERR-EMPTY:
 
-	.include "common.s"                     # the payload, type names, function shapes
+	.include "common.s"                     /* the payload, type names, function shapes */
 
-# main raises from the call at +0x1 (pc +0xc) and lands at +0x10.
+# main raises from the call at +0x4 (pc +0xf) and lands at +0x10.
 	catching_main .Lexception0, .Lpad
 
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
-.Lexception0:                           # lsda
-	.byte	255                             # @LPStart Encoding = omit
-	.byte	27                              # @TType Encoding = pcrel sdata4
+.Lexception0:                           /* lsda */
+	.byte	255                             /* @LPStart Encoding = omit */
+	.byte	27                              /* @TType Encoding = pcrel sdata4 */
 	.uleb128 .Lttbase0-.Lttbaseref0
 .Lttbaseref0:
-	.byte	1                               # Call site Encoding = uleb128
+	.byte	1                               /* Call site Encoding = uleb128 */
 	.uleb128 .Lcst_end0-.Lcst_begin0
-.Lcst_begin0:                           # lsda+0x5
+.Lcst_begin0:                           /* lsda+0x5 */
 	.uleb128 .Lmain.call-.Lmain.begin
 	.uleb128 .Lmain.ret-.Lmain.call
 	.uleb128 .Lmain.pad-.Lmain.begin
-	.uleb128 .LactA-.Lcst_end0+1            # On action: A (3)
-.Lcst_end0:                             # lsda+0x9: T
-.LactB:                                 # T+0
-	.sleb128 3                              # Catch TypeInfo 3
-	.sleb128 0                              #   No further actions
-.LactA:                                 # T+2
-	.sleb128 0                              # Cleanup
+	.uleb128 .LactA-.Lcst_end0+1            /* On action: A (3) */
+.Lcst_end0:                             /* lsda+0x9: T */
+.LactB:                                 /* T+0 */
+	.sleb128 3                              /* Catch TypeInfo 3 */
+	.sleb128 0                              /*   No further actions */
+.LactA:                                 /* T+2 */
+	.sleb128 0                              /* Cleanup */
 .LactA.next:
-	.sleb128 .LactC-.LactA.next             #   Continue to C (+3)
-.LactD:                                 # T+4
-	.sleb128 1                              # Catch TypeInfo 1
-	.sleb128 0                              #   No further actions
-.LactC:                                 # T+6
-	.sleb128 2                              # Catch TypeInfo 2
+	.sleb128 .LactC-.LactA.next             /*   Continue to C (+3) */
+.LactD:                                 /* T+4 */
+	.sleb128 1                              /* Catch TypeInfo 1 */
+	.sleb128 0                              /*   No further actions */
+.LactC:                                 /* T+6 */
+	.sleb128 2                              /* Catch TypeInfo 2 */
 .LactC.next:
-	.sleb128 .LactB-.LactC.next             #   Continue to B (-7)
+	.sleb128 .LactB-.LactC.next             /*   Continue to B (-7) */
 	.p2align	2
-	.long	.LValueError-.                  # TypeInfo 3
-	.long	.LIndexError-.                  # TypeInfo 2
-	.long	.LKeyError-.                    # TypeInfo 1
-.Lttbase0:                              # lsda+0x20: classInfo
+	.long	.LValueError-.                  /* TypeInfo 3 */
+	.long	.LIndexError-.                  /* TypeInfo 2 */
+	.long	.LKeyError-.                    /* TypeInfo 1 */
+.Lttbase0:                              /* lsda+0x20: classInfo */
 
 	ormix_payload .LValueError
 

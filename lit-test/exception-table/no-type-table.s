@@ -6,9 +6,7 @@
 # catch-all clause as a null entry in it; an action record with a positive
 # filter never comes without one.
 #
-# x86-64 code; the aarch64 counterpart is no-type-table.aarch64.s.
-# REQUIRES: x86_64
-# RUN: %ormixcc %s -o %t -I %S/Inputs
+# RUN: %ormixcc %s -o %t -I %S/Inputs/%{target}
 # RUN: %expect-exit 0 %t 2> %t.err | FileCheck %s --check-prefix=OUT --match-full-lines
 # RUN: FileCheck %s --check-prefix=ERR --match-full-lines < %t.err
 
@@ -19,8 +17,8 @@
 # ERR-NEXT: __ormix_personality: ===> entry (actions = search; class=4f524d584f524d58; object={{0x[0-9a-f]+}}, context={{0x[0-9a-f]+}})
 # ERR-NEXT: __ormix_personality: => exception name=KeyError
 # ERR-NEXT: __ormix_personality: lsda=0x[[#%x,LSDA:]]
-# ERR-NEXT: __ormix_personality: => pc={{0x[0-9a-f]+}} ({{0x[0-9a-f]+}}+0xc)
-# ERR-NEXT: __ormix_personality: call site (start=+0x1, len=12, landingPad=+0x10, actionValue=1)
+# ERR-NEXT: __ormix_personality: => pc={{0x[0-9a-f]+}} ({{0x[0-9a-f]+}}+0xf)
+# ERR-NEXT: __ormix_personality: call site (start=+0x4, len=12, landingPad=+0x10, actionValue=1)
 # ERR-NEXT: __ormix_personality: => call site matches pc
 # ERR-NEXT: __ormix_personality: actionEntry=0x[[#%x,LSDA+0x8]]
 # ERR-NEXT: __ormix_personality: typeInfoOffset=0x1 actionOffset=(nil)
@@ -31,8 +29,8 @@
 # ERR-NEXT: __ormix_personality: ===> entry (actions = cleanup handler; class=4f524d584f524d58; object={{0x[0-9a-f]+}}, context={{0x[0-9a-f]+}})
 # ERR-NEXT: __ormix_personality: => exception name=KeyError
 # ERR-NEXT: __ormix_personality: lsda=0x[[#%x,LSDA]]
-# ERR-NEXT: __ormix_personality: => pc={{0x[0-9a-f]+}} ({{0x[0-9a-f]+}}+0xc)
-# ERR-NEXT: __ormix_personality: call site (start=+0x1, len=12, landingPad=+0x10, actionValue=1)
+# ERR-NEXT: __ormix_personality: => pc={{0x[0-9a-f]+}} ({{0x[0-9a-f]+}}+0xf)
+# ERR-NEXT: __ormix_personality: call site (start=+0x4, len=12, landingPad=+0x10, actionValue=1)
 # ERR-NEXT: __ormix_personality: => call site matches pc
 # ERR-NEXT: __ormix_personality: actionEntry=0x[[#%x,LSDA+0x8]]
 # ERR-NEXT: __ormix_personality: typeInfoOffset=0x1 actionOffset=(nil)
@@ -42,26 +40,26 @@
 # ERR-NEXT: __ormix_personality: => jumping to landing pad
 # ERR-EMPTY:
 
-	.include "common.s"                     # the payload, type names, function shapes
+	.include "common.s"                     /* the payload, type names, function shapes */
 
-# main raises from the call at +0x1 (pc +0xc) and lands at +0x10.
+# main raises from the call at +0x4 (pc +0xf) and lands at +0x10.
 	catching_main .Lexception0, .Lpad
 
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
-.Lexception0:                           # lsda
-	.byte	255                             # @LPStart Encoding = omit
-	.byte	255                             # @TType Encoding = omit: no type table
-	.byte	1                               # Call site Encoding = uleb128
+.Lexception0:                           /* lsda */
+	.byte	255                             /* @LPStart Encoding = omit */
+	.byte	255                             /* @TType Encoding = omit: no type table */
+	.byte	1                               /* Call site Encoding = uleb128 */
 	.uleb128 .Lcst_end0-.Lcst_begin0
-.Lcst_begin0:                           # lsda+0x4
+.Lcst_begin0:                           /* lsda+0x4 */
 	.uleb128 .Lmain.call-.Lmain.begin
 	.uleb128 .Lmain.ret-.Lmain.call
 	.uleb128 .Lmain.pad-.Lmain.begin
-	.byte	1                               #   On action: 1
-.Lcst_end0:                             # lsda+0x8: action table
-	.byte	1                               # >> Action Record 1 <<: filter 1, no table behind it
-	.byte	0                               #   No further actions
+	.byte	1                               /*   On action: 1 */
+.Lcst_end0:                             /* lsda+0x8: action table */
+	.byte	1                               /* >> Action Record 1 <<: filter 1, no table behind it */
+	.byte	0                               /*   No further actions */
 
 	ormix_payload .LKeyError
 

@@ -6,8 +6,8 @@
 # first fragment's "call-site table" also holds the second fragment's
 # header and records.
 #
-# split_frame raises from its first fragment (the call at +0x1, pc +0xc).
-# Its first record [+0x0, +0xd) has no landing pad and covers the pc: in a
+# split_frame raises from its first fragment (the call at +0x4, pc +0xf).
+# Its first record [+0x0, +0x10) has no landing pad and covers the pc: in a
 # table with an lpStart that decides the frame, which has nothing for the
 # exception, and the walk ends there.  The second record covers the pc too
 # and would lead to a pad whose clause catches ValueError: it is not read
@@ -15,9 +15,7 @@
 # and neither are the second fragment's header and records.  main, called
 # around it, catches the exception.
 #
-# x86-64 code; the aarch64 counterpart is split-table.aarch64.s.
-# REQUIRES: x86_64
-# RUN: %ormixcc %s -o %t -I %S/Inputs
+# RUN: %ormixcc %s -o %t -I %S/Inputs/%{target}
 # RUN: %expect-exit 0 %t 2> %t.err | FileCheck %s --check-prefix=OUT --match-full-lines
 # RUN: FileCheck %s --check-prefix=ERR --match-full-lines < %t.err
 
@@ -28,16 +26,16 @@
 # ERR-NEXT: __ormix_personality: ===> entry (actions = search; class=4f524d584f524d58; object=[[OBJ:0x[0-9a-f]+]], context={{0x[0-9a-f]+}})
 # ERR-NEXT: __ormix_personality: => exception name=ValueError
 # ERR-NEXT: __ormix_personality: lsda=0x[[#%x,LSDA:]]
-# ERR-NEXT: __ormix_personality: => pc={{0x[0-9a-f]+}} ({{0x[0-9a-f]+}}+0xc)
+# ERR-NEXT: __ormix_personality: => pc={{0x[0-9a-f]+}} ({{0x[0-9a-f]+}}+0xf)
 # ERR-NEXT: __ormix_personality: classInfo=0x[[#%x,LSDA+0x30]]
-# ERR-NEXT: __ormix_personality: call site (start=+(nil), len=13, landingPad=+(nil), actionValue=0)
+# ERR-NEXT: __ormix_personality: call site (start=+(nil), len=16, landingPad=+(nil), actionValue=0)
 # ERR-NEXT: __ormix_personality: no landing pad, skipping
 # ERR-NEXT: __ormix_personality: ===> entry (actions = search; class=4f524d584f524d58; object=[[OBJ]], context={{0x[0-9a-f]+}})
 # ERR-NEXT: __ormix_personality: => exception name=ValueError
 # ERR-NEXT: __ormix_personality: lsda=[[LSDA_MAIN:0x[0-9a-f]+]]
-# ERR-NEXT: __ormix_personality: => pc={{0x[0-9a-f]+}} ({{0x[0-9a-f]+}}+0x5)
+# ERR-NEXT: __ormix_personality: => pc={{0x[0-9a-f]+}} ({{0x[0-9a-f]+}}+0xb)
 # ERR-NEXT: __ormix_personality: classInfo=[[CI_MAIN:0x[0-9a-f]+]]
-# ERR-NEXT: __ormix_personality: call site (start=+0x1, len=5, landingPad=+0x10, actionValue=1)
+# ERR-NEXT: __ormix_personality: call site (start=+0x4, len=8, landingPad=+0x10, actionValue=1)
 # ERR-NEXT: __ormix_personality: => call site matches pc
 # ERR-NEXT: __ormix_personality: actionEntry={{0x[0-9a-f]+}}
 # ERR-NEXT: __ormix_personality: typeInfoOffset=0x1 actionOffset=(nil)
@@ -48,16 +46,16 @@
 # ERR-NEXT: __ormix_personality: ===> entry (actions = cleanup; class=4f524d584f524d58; object=[[OBJ]], context={{0x[0-9a-f]+}})
 # ERR-NEXT: __ormix_personality: => exception name=ValueError
 # ERR-NEXT: __ormix_personality: lsda=0x[[#%x,LSDA]]
-# ERR-NEXT: __ormix_personality: => pc={{0x[0-9a-f]+}} ({{0x[0-9a-f]+}}+0xc)
+# ERR-NEXT: __ormix_personality: => pc={{0x[0-9a-f]+}} ({{0x[0-9a-f]+}}+0xf)
 # ERR-NEXT: __ormix_personality: classInfo=0x[[#%x,LSDA+0x30]]
-# ERR-NEXT: __ormix_personality: call site (start=+(nil), len=13, landingPad=+(nil), actionValue=0)
+# ERR-NEXT: __ormix_personality: call site (start=+(nil), len=16, landingPad=+(nil), actionValue=0)
 # ERR-NEXT: __ormix_personality: no landing pad, skipping
 # ERR-NEXT: __ormix_personality: ===> entry (actions = cleanup handler; class=4f524d584f524d58; object=[[OBJ]], context={{0x[0-9a-f]+}})
 # ERR-NEXT: __ormix_personality: => exception name=ValueError
 # ERR-NEXT: __ormix_personality: lsda=[[LSDA_MAIN]]
-# ERR-NEXT: __ormix_personality: => pc={{0x[0-9a-f]+}} ({{0x[0-9a-f]+}}+0x5)
+# ERR-NEXT: __ormix_personality: => pc={{0x[0-9a-f]+}} ({{0x[0-9a-f]+}}+0xb)
 # ERR-NEXT: __ormix_personality: classInfo=[[CI_MAIN]]
-# ERR-NEXT: __ormix_personality: call site (start=+0x1, len=5, landingPad=+0x10, actionValue=1)
+# ERR-NEXT: __ormix_personality: call site (start=+0x4, len=8, landingPad=+0x10, actionValue=1)
 # ERR-NEXT: __ormix_personality: => call site matches pc
 # ERR-NEXT: __ormix_personality: actionEntry={{0x[0-9a-f]+}}
 # ERR-NEXT: __ormix_personality: typeInfoOffset=0x1 actionOffset=(nil)
@@ -67,113 +65,100 @@
 # ERR-NEXT: __ormix_personality: => jumping to landing pad
 # ERR-EMPTY:
 
-	.include "common.s"                     # the payload, type names, function shapes
+	.include "common.s"                     /* the payload, type names, function shapes */
 
 # ---- split_frame: two fragments ----
-	.text
-	.p2align	4, 0x90
-	.type	split_frame,@function
-split_frame:                            # first fragment: the raise
-.Lsplit.begin:
-	.cfi_startproc
-	.cfi_personality 155, DW.ref.__ormix_personality
-	.cfi_lsda 27, .Lexception_first
-	pushq	%rax                            # +0x0
-	.cfi_def_cfa_offset 16
-.Lsplit.call:                           # +0x1
-	leaq	payload(%rip), %rdi
-	callq	__ormix_raise@PLT
-.Lsplit.ret:                            # +0xd
+# The first fragment: the push at +0x0, the raise at +0x4, its return
+# address +0x10.
+	ormix_raise_and_land split_frame, .Lexception_first
 	.cfi_endproc
 	.size	split_frame, .-split_frame
 
 	.section	.text.split.split_frame,"ax",@progbits
-.Lsplit.pads:                           # second fragment: the landing pads
+.Lsplit.pads:                           /* second fragment: the landing pads */
 	.cfi_startproc
 	.cfi_personality 155, DW.ref.__ormix_personality
 	.cfi_lsda 27, .Lexception_pads
-	.cfi_def_cfa_offset 16
-	nop                                     # a pad at lpStart + 0 would be none
+	ormix_frame_cfi
+	nop                                     /* a pad at lpStart + 0 would be none */
 .Lsplit.wrong_pad:
 	ormix_print_caught .Lwrong
-	popq	%rax
-	.cfi_def_cfa_offset 8
-	retq
+	ormix_return
 .Lsplit.pads.end:
 	.cfi_endproc
 
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
-.Lexception_first:                      # lsda
-	.byte	16                              # @LPStart Encoding = pcrel
+.Lexception_first:                      /* lsda */
+	.byte	16                              /* @LPStart Encoding = pcrel */
 .Lfirst.lpstart:
 	.quad	.Lsplit.pads-.Lfirst.lpstart
-	.byte	155                             # @TType Encoding = indirect pcrel sdata4
+	.byte	155                             /* @TType Encoding = indirect pcrel sdata4 */
 	.uleb128 .Lttbase-.Lfirst.ttbaseref
 .Lfirst.ttbaseref:
-	.byte	1                               # Call site Encoding = uleb128
+	.byte	1                               /* Call site Encoding = uleb128 */
 	.uleb128 .Laction_table-.Lfirst.cst
-.Lfirst.cst:                            # lsda+0xd
-	.uleb128 0                              # the whole call: no landing pad
-	.uleb128 .Lsplit.ret-.Lsplit.begin
+.Lfirst.cst:                            /* lsda+0xd */
+	.uleb128 0                              /* the whole call: no landing pad */
+	.uleb128 .Lsplit_frame.ret-.Lsplit_frame.begin
 	.byte	0
 	.byte	0
-	.uleb128 .Lsplit.call-.Lsplit.begin     # the call again -> a pad that catches
-	.uleb128 .Lsplit.ret-.Lsplit.call
+	.uleb128 .Lsplit_frame.call-.Lsplit_frame.begin     /* the call again -> a pad that catches */
+	.uleb128 .Lsplit_frame.ret-.Lsplit_frame.call
 	.uleb128 .Lsplit.wrong_pad-.Lsplit.pads
 	.uleb128 .Lcatch-.Laction_table+1
 	.p2align	2
-.Lexception_pads:                       # the second fragment's header
-	.byte	16                              # @LPStart Encoding = pcrel
+.Lexception_pads:                       /* the second fragment's header */
+	.byte	16                              /* @LPStart Encoding = pcrel */
 .Lpads.lpstart:
 	.quad	.Lsplit.pads-.Lpads.lpstart
-	.byte	155                             # @TType Encoding = indirect pcrel sdata4
+	.byte	155                             /* @TType Encoding = indirect pcrel sdata4 */
 	.uleb128 .Lttbase-.Lpads.ttbaseref
 .Lpads.ttbaseref:
-	.byte	1                               # Call site Encoding = uleb128
+	.byte	1                               /* Call site Encoding = uleb128 */
 	.uleb128 .Laction_table-.Lpads.cst
 .Lpads.cst:
-	.uleb128 0                              # the pads' calls: no landing pad
+	.uleb128 0                              /* the pads' calls: no landing pad */
 	.uleb128 .Lsplit.pads.end-.Lsplit.pads
 	.byte	0
 	.byte	0
-.Laction_table:                         # shared by both fragments
+.Laction_table:                         /* shared by both fragments */
 .Lcatch:
-	.byte	1                               # >> Action Record 1 <<: Catch TypeInfo 1
-	.byte	0                               #   No further actions
+	.byte	1                               /* >> Action Record 1 <<: Catch TypeInfo 1 */
+	.byte	0                               /*   No further actions */
 	.p2align	2
-.Lsplit.ti:                             # TypeInfo 1
+.Lsplit.ti:                             /* TypeInfo 1 */
 	.long	.LValueError.DW.stub-.Lsplit.ti
-.Lttbase:                               # lsda+0x30: classInfo
+.Lttbase:                               /* lsda+0x30: classInfo */
 
 # ---- main: catches ValueError around split_frame ----
 	.text
 	.globl	main
-	.p2align	4, 0x90
+	.p2align	4
 	.type	main,@function
 main:
 .Lmain.begin:
 	.cfi_startproc
 	.cfi_personality 155, DW.ref.__ormix_personality
 	.cfi_lsda 27, .Lexception_main
-	pushq	%rax                            # +0x0
-	.cfi_def_cfa_offset 16
-.Lmain.call:                            # +0x1
-	callq	split_frame
-.Lmain.ret:                             # +0x6
-	.p2align	4, 0x90
-.Lmain.pad:                             # +0x10
+	ormix_push
+	ormix_frame_cfi
+.Lmain.call:                            /* +0x4 */
+	ormix_call split_frame
+.Lmain.ret:                             /* +0xc */
+	.p2align	4
+.Lmain.pad:                             /* +0x10 */
 	ormix_print_caught .Lright
 	ormix_main_end
 
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
 .Lexception_main:
-	.byte	255                             # @LPStart Encoding = omit
-	.byte	155                             # @TType Encoding = indirect pcrel sdata4
+	.byte	255                             /* @LPStart Encoding = omit */
+	.byte	155                             /* @TType Encoding = indirect pcrel sdata4 */
 	.uleb128 .Lttbase_main-.Lmain.ttbaseref
 .Lmain.ttbaseref:
-	.byte	1                               # Call site Encoding = uleb128
+	.byte	1                               /* Call site Encoding = uleb128 */
 	.uleb128 .Lmain.cst_end-.Lmain.cst
 .Lmain.cst:
 	.uleb128 .Lmain.call-.Lmain.begin
@@ -181,10 +166,10 @@ main:
 	.uleb128 .Lmain.pad-.Lmain.begin
 	.byte	1
 .Lmain.cst_end:
-	.byte	1                               # >> Action Record 1 <<: Catch TypeInfo 1
-	.byte	0                               #   No further actions
+	.byte	1                               /* >> Action Record 1 <<: Catch TypeInfo 1 */
+	.byte	0                               /*   No further actions */
 	.p2align	2
-.Lmain.ti:                              # TypeInfo 1
+.Lmain.ti:                              /* TypeInfo 1 */
 	.long	.LValueError.DW.stub-.Lmain.ti
 .Lttbase_main:
 

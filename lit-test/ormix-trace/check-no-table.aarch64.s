@@ -10,7 +10,7 @@
 //
 // REQUIRES: ormix-trace, aarch64
 // RUN: rm -rf %t.d && mkdir -p %t.d
-// RUN: %ormixcc %s -o %t.d/no-table -I %S/../exception-table/Inputs
+// RUN: %ormixcc %s -o %t.d/no-table -I %S/../exception-table/Inputs/%{target}
 // RUN: %expect-exit 0 %ormix-trace check %t.d/no-table | FileCheck %s --check-prefix=PLAIN --match-full-lines
 // RUN: %expect-exit 0 %ormix-trace check --pedantic %t.d/no-table | FileCheck %s --match-full-lines
 // PLAIN:      1 module checked, 0 findings
@@ -19,7 +19,7 @@
 // CHECK-NEXT: 1 module checked, 0 findings, 1 note
 // CHECK-EMPTY:
 
-	.include "common.aarch64.s"
+	.include "common.s"
 
 	main_calling forward
 

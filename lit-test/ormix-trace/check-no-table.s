@@ -9,7 +9,7 @@
 # x86-64 code; the aarch64 counterpart is check-no-table.aarch64.s.
 # REQUIRES: x86_64
 # RUN: rm -rf %t.d && mkdir -p %t.d
-# RUN: %ormixcc %s -o %t.d/no-table -I %S/../exception-table/Inputs
+# RUN: %ormixcc %s -o %t.d/no-table -I %S/../exception-table/Inputs/%{target}
 # RUN: %expect-exit 0 %ormix-trace check %t.d/no-table | FileCheck %s --check-prefix=PLAIN --match-full-lines
 # RUN: %expect-exit 0 %ormix-trace check --pedantic %t.d/no-table | FileCheck %s --match-full-lines
 # PLAIN:      1 module checked, 0 findings

@@ -42,7 +42,7 @@
 // program is only linked, never run.
 //
 // REQUIRES: ormix-trace, aarch64
-// RUN: %ormixcc %s -o %t -I %S/../exception-table/Inputs -no-pie
+// RUN: %ormixcc %s -o %t -I %S/../exception-table/Inputs/%{target} -no-pie
 // RUN: %expect-exit 1 %ormix-trace lsda --check %t > %t.check
 // RUN: FileCheck %s --match-full-lines < %t.check
 // RUN: %expect-exit 0 %ormix-trace lsda %t > %t.dump
@@ -107,7 +107,7 @@
 
 // OTHER: ormix-trace: {{.*}}: no function other_personality with __ormix_personality
 
-	.include "common.aarch64.s"
+	.include "common.s"
 
 	main_calling filter
 	ormix_payload .LValueError

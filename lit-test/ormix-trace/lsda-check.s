@@ -38,7 +38,7 @@
 # REQUIRES: ormix-trace
 # x86-64 code; the aarch64 counterpart is lsda-check.aarch64.s.
 # REQUIRES: x86_64
-# RUN: %ormixcc %s -o %t -I %S/../exception-table/Inputs -no-pie
+# RUN: %ormixcc %s -o %t -I %S/../exception-table/Inputs/%{target} -no-pie
 # RUN: %expect-exit 1 %ormix-trace lsda --check %t > %t.check
 # RUN: FileCheck %s --match-full-lines < %t.check
 # RUN: %expect-exit 0 %ormix-trace lsda %t > %t.dump
@@ -69,32 +69,32 @@
 # RUN: grep ': note: ' %t.pedantic | FileCheck %s --check-prefix=NOTES --match-full-lines
 # NOTES:      overlap:LSDA: note: call site 2 [overlap+0x8, overlap+0x10) overlaps call site 1: call site 1 decides [overlap+0x8, overlap+0xc)
 # NOTES-NEXT: unsorted:LSDA: note: call site 2 [unsorted, unsorted+0x1) starts before call site 1
-# NOTES-NEXT: outside:LSDA: note: call site 2 [outside+0x80, outside+0x90) lies past the end of outside [outside, outside+0x23): it decides no pc
+# NOTES-NEXT: outside:LSDA: note: call site 2 [outside+0x80, outside+0x90) lies past the end of outside [outside, outside+0x28): it decides no pc
 # NOTES-NEXT: early:LSDA: note: call site 2 [early-0x1, early+0x1) starts 0x1 bytes before early: it decides no pc
 # NOTES-EMPTY:
 
-# DUMP:      filter:LSDA: exception table of filter [filter, filter+0x23)
+# DUMP:      filter:LSDA: exception table of filter [filter, filter+0x28)
 # DUMP:        action 1 at filter:LSDA+0x9: filter -1
 # DUMP-NEXT:   unusable: action 1 (call site 1): filter clause (typeInfoOffset=-1): exception specifications are not supported
 # DUMP-EMPTY:
-# DUMP-NEXT: bad_lpstart:LSDA: exception table of bad_lpstart [bad_lpstart, bad_lpstart+0x23)
+# DUMP-NEXT: bad_lpstart:LSDA: exception table of bad_lpstart [bad_lpstart, bad_lpstart+0x28)
 # DUMP-NEXT:   unusable: lpStartEncoding 0x05 (format 0x5) is not supported
-# DUMP:      not_a_name:LSDA: exception table of not_a_name [not_a_name, not_a_name+0x23)
+# DUMP:      not_a_name:LSDA: exception table of not_a_name [not_a_name, not_a_name+0x28)
 # DUMP:        action 3 at not_a_name:LSDA+0xb: catch type 2 type_info_like -> catch type 1 not_a_name
 # DUMP-NEXT:   type 1 at not_a_name:LSDA+0x14: not_a_name
 # DUMP-NEXT:   type 2 at not_a_name:LSDA+0x10: type_info_like
-# DUMP:      loop:LSDA: exception table of loop [loop, loop+0x23)
+# DUMP:      loop:LSDA: exception table of loop [loop, loop+0x28)
 # DUMP:        action 1 at loop:LSDA+0x9: catch type 1 &"ValueError"
 # DUMP-NEXT:   type 1 at loop:LSDA+0xc: &"ValueError"
 # DUMP-NEXT:   unusable: action 1 (call site 1): the action chain does not end
-# DUMP:      huge_index:LSDA: exception table of huge_index [huge_index, huge_index+0x23)
+# DUMP:      huge_index:LSDA: exception table of huge_index [huge_index, huge_index+0x28)
 # DUMP:        action 1 at huge_index:LSDA+0x9: catch type 8000000000 (outside the table)
 # DUMP-NEXT:   unusable: type 8000000000 at 0x{{[0-9a-f]+}} lies outside the table
-# DUMP:      wild_chain:LSDA: exception table of wild_chain [wild_chain, wild_chain+0x23)
+# DUMP:      wild_chain:LSDA: exception table of wild_chain [wild_chain, wild_chain+0x28)
 # DUMP:        action 1 at wild_chain:LSDA+0x9: cleanup
 # DUMP-NEXT:   unusable: action 1 (call site 1): an action record lies outside the table
-# DUMP:      overlong:LSDA: exception table of overlong [overlong, overlong+0x23)
-# DUMP:        call site 1: [overlong+0x1, overlong+0x11) landingPad=overlong+0x10 actionValue=0
+# DUMP:      overlong:LSDA: exception table of overlong [overlong, overlong+0x28)
+# DUMP:        call site 1: [overlong+0x4, overlong+0x14) landingPad=overlong+0x10 actionValue=0
 # DUMP-NEXT:   unusable: call site 1 holds a number too large for 64 bits
 
 # TWO:      loop:LSDA: action 1 (call site 1): the action chain does not end

@@ -18,7 +18,7 @@
 // such.  The absolute encodings need a position-dependent link.
 //
 // REQUIRES: ormix-trace, aarch64
-// RUN: %ormixcc %s -o %t -I %S/../exception-table/Inputs -no-pie
+// RUN: %ormixcc %s -o %t -I %S/../exception-table/Inputs/%{target} -no-pie
 // RUN: %expect-exit 0 %t | FileCheck %s --check-prefix=OUT --match-full-lines
 // RUN: %ormix-trace lsda %t > %t.dump
 // The dump's indentation counts: its CHECK lines start right after the colon.
@@ -130,7 +130,7 @@
 // ONE-NEXT:   lpStartEncoding=0xff (omit)
 // ONE-NOT:  exception table
 
-	.include "common.aarch64.s"                     // the payload, type names, function shapes
+	.include "common.s"                     // the payload, type names, function shapes
 
 	main_calling cs_uleb128, cs_udata2, cs_udata4, cs_udata8, cs_sleb128, cs_sdata2, cs_sdata4, cs_sdata8, no_types, no_lsda
 	ormix_payload .LValueError

@@ -13,7 +13,7 @@
 # REQUIRES: ormix-trace
 # x86-64 code; the aarch64 counterpart is lsda-encodings.aarch64.s.
 # REQUIRES: x86_64
-# RUN: %ormixcc %s -o %t -I %S/../exception-table/Inputs -no-pie
+# RUN: %ormixcc %s -o %t -I %S/../exception-table/Inputs/%{target} -no-pie
 # RUN: %expect-exit 0 %t | FileCheck %s --check-prefix=OUT --match-full-lines
 # RUN: %ormix-trace lsda %t > %t.dump
 # The dump's indentation counts: its CHECK lines start right after the colon.
@@ -34,79 +34,79 @@
 # OUT-NEXT: no type table caught ValueError
 # OUT-EMPTY:
 
-# CHECK:cs_uleb128:LSDA: exception table of cs_uleb128 [cs_uleb128, cs_uleb128+0x23)
+# CHECK:cs_uleb128:LSDA: exception table of cs_uleb128 [cs_uleb128, cs_uleb128+0x28)
 # CHECK-NEXT:  lpStartEncoding=0xff (omit)
 # CHECK-NEXT:  ttypeEncoding=0x9b (indirect pcrel sdata4) classInfo=cs_uleb128:LSDA+0x1c
 # CHECK-NEXT:  callSiteEncoding=0x01 (uleb128) callSiteTableLength=8
-# CHECK-NEXT:  call site 1: [cs_uleb128+0x1, cs_uleb128+0xd) landingPad=cs_uleb128+0x10 actionValue=3
-# CHECK-NEXT:  call site 2: [cs_uleb128+0x10, cs_uleb128+0x23) landingPad=cs_uleb128+0x10 actionValue=5
+# CHECK-NEXT:  call site 1: [cs_uleb128+0x4, cs_uleb128+0x10) landingPad=cs_uleb128+0x10 actionValue=3
+# CHECK-NEXT:  call site 2: [cs_uleb128+0x10, cs_uleb128+0x28) landingPad=cs_uleb128+0x10 actionValue=5
 # CHECK-NEXT:  action 3 at cs_uleb128:LSDA+0xf: catch type 2 &"KeyError" -> catch type 1 &"ValueError"
 # CHECK-NEXT:  action 5 at cs_uleb128:LSDA+0x11: cleanup
 # CHECK-NEXT:  type 1 at cs_uleb128:LSDA+0x18: &"ValueError"
 # CHECK-NEXT:  type 2 at cs_uleb128:LSDA+0x14: &"KeyError"
 # CHECK-EMPTY:
-# CHECK-NEXT:cs_udata2:LSDA: exception table of cs_udata2 [cs_udata2, cs_udata2+0x23)
+# CHECK-NEXT:cs_udata2:LSDA: exception table of cs_udata2 [cs_udata2, cs_udata2+0x28)
 # CHECK-NEXT:  lpStartEncoding=0xff (omit)
 # CHECK-NEXT:  ttypeEncoding=0x1b (pcrel sdata4) classInfo=cs_udata2:LSDA+0x14
 # CHECK-NEXT:  callSiteEncoding=0x02 (udata2) callSiteTableLength=7
-# CHECK-NEXT:  call site 1: [cs_udata2+0x1, cs_udata2+0xd) landingPad=cs_udata2+0x10 actionValue=1
+# CHECK-NEXT:  call site 1: [cs_udata2+0x4, cs_udata2+0x10) landingPad=cs_udata2+0x10 actionValue=1
 # CHECK-NEXT:  action 1 at cs_udata2:LSDA+0xc: catch type 1 &"ValueError"
 # CHECK-NEXT:  type 1 at cs_udata2:LSDA+0x10: &"ValueError"
 # CHECK-EMPTY:
-# CHECK-NEXT:cs_udata4:LSDA: exception table of cs_udata4 [cs_udata4, cs_udata4+0x23)
+# CHECK-NEXT:cs_udata4:LSDA: exception table of cs_udata4 [cs_udata4, cs_udata4+0x28)
 # CHECK-NEXT:  lpStartEncoding=0x1b (pcrel sdata4) lpStart=main
 # CHECK-NEXT:  ttypeEncoding=0x03 (udata4) classInfo=cs_udata4:LSDA+0x1c
 # CHECK-NEXT:  callSiteEncoding=0x03 (udata4) callSiteTableLength=13
-# CHECK-NEXT:  call site 1: [cs_udata4+0x1, cs_udata4+0xd) landingPad=cs_udata4+0x10 actionValue=1
+# CHECK-NEXT:  call site 1: [cs_udata4+0x4, cs_udata4+0x10) landingPad=cs_udata4+0x10 actionValue=1
 # CHECK-NEXT:  action 1 at cs_udata4:LSDA+0x16: catch type 1 &"ValueError"
 # CHECK-NEXT:  type 1 at cs_udata4:LSDA+0x18: &"ValueError"
 # CHECK-EMPTY:
-# CHECK-NEXT:cs_udata8:LSDA: exception table of cs_udata8 [cs_udata8, cs_udata8+0x23)
+# CHECK-NEXT:cs_udata8:LSDA: exception table of cs_udata8 [cs_udata8, cs_udata8+0x28)
 # CHECK-NEXT:  lpStartEncoding=0x00 (absptr) lpStart=main
 # CHECK-NEXT:  ttypeEncoding=0x04 (udata8) classInfo=cs_udata8:LSDA+0x30
 # CHECK-NEXT:  callSiteEncoding=0x04 (udata8) callSiteTableLength=25
-# CHECK-NEXT:  call site 1: [cs_udata8+0x1, cs_udata8+0xd) landingPad=cs_udata8+0x10 actionValue=1
+# CHECK-NEXT:  call site 1: [cs_udata8+0x4, cs_udata8+0x10) landingPad=cs_udata8+0x10 actionValue=1
 # CHECK-NEXT:  action 1 at cs_udata8:LSDA+0x26: catch type 1 &"ValueError"
 # CHECK-NEXT:  type 1 at cs_udata8:LSDA+0x28: &"ValueError"
 # CHECK-EMPTY:
-# CHECK-NEXT:cs_sleb128:LSDA: exception table of cs_sleb128 [cs_sleb128, cs_sleb128+0x23)
+# CHECK-NEXT:cs_sleb128:LSDA: exception table of cs_sleb128 [cs_sleb128, cs_sleb128+0x28)
 # CHECK-NEXT:  lpStartEncoding=0x03 (udata4) lpStart=main
 # CHECK-NEXT:  ttypeEncoding=0x00 (absptr) classInfo=cs_sleb128:LSDA+0x18
 # CHECK-NEXT:  callSiteEncoding=0x09 (sleb128) callSiteTableLength=5
-# CHECK-NEXT:  call site 1: [cs_sleb128+0x1, cs_sleb128+0xd) landingPad=cs_sleb128+0x10 actionValue=1
+# CHECK-NEXT:  call site 1: [cs_sleb128+0x4, cs_sleb128+0x10) landingPad=cs_sleb128+0x10 actionValue=1
 # CHECK-NEXT:  action 1 at cs_sleb128:LSDA+0xe: catch type 1 &"ValueError"
 # CHECK-NEXT:  type 1 at cs_sleb128:LSDA+0x10: &"ValueError"
 # CHECK-EMPTY:
-# CHECK-NEXT:cs_sdata2:LSDA: exception table of cs_sdata2 [cs_sdata2, cs_sdata2+0x23)
+# CHECK-NEXT:cs_sdata2:LSDA: exception table of cs_sdata2 [cs_sdata2, cs_sdata2+0x28)
 # CHECK-NEXT:  lpStartEncoding=0xff (omit)
 # CHECK-NEXT:  ttypeEncoding=0x1a (pcrel sdata2) classInfo=cs_sdata2:LSDA+0x10
 # CHECK-NEXT:  callSiteEncoding=0x0a (sdata2) callSiteTableLength=7
-# CHECK-NEXT:  call site 1: [cs_sdata2+0x1, cs_sdata2+0xd) landingPad=cs_sdata2+0x10 actionValue=1
+# CHECK-NEXT:  call site 1: [cs_sdata2+0x4, cs_sdata2+0x10) landingPad=cs_sdata2+0x10 actionValue=1
 # CHECK-NEXT:  action 1 at cs_sdata2:LSDA+0xc: catch type 1 &"ValueError"
 # CHECK-NEXT:  type 1 at cs_sdata2:LSDA+0xe: &"ValueError"
 # CHECK-EMPTY:
-# CHECK-NEXT:cs_sdata4:LSDA: exception table of cs_sdata4 [cs_sdata4, cs_sdata4+0x23)
+# CHECK-NEXT:cs_sdata4:LSDA: exception table of cs_sdata4 [cs_sdata4, cs_sdata4+0x28)
 # CHECK-NEXT:  lpStartEncoding=0x9b (indirect pcrel sdata4) lpStart=main
 # CHECK-NEXT:  ttypeEncoding=0x0b (sdata4) classInfo=cs_sdata4:LSDA+0x1c
 # CHECK-NEXT:  callSiteEncoding=0x0b (sdata4) callSiteTableLength=13
-# CHECK-NEXT:  call site 1: [cs_sdata4+0x1, cs_sdata4+0xd) landingPad=cs_sdata4+0x10 actionValue=1
+# CHECK-NEXT:  call site 1: [cs_sdata4+0x4, cs_sdata4+0x10) landingPad=cs_sdata4+0x10 actionValue=1
 # CHECK-NEXT:  action 1 at cs_sdata4:LSDA+0x16: catch type 1 &"ValueError"
 # CHECK-NEXT:  type 1 at cs_sdata4:LSDA+0x18: &"ValueError"
 # CHECK-EMPTY:
-# CHECK-NEXT:cs_sdata8:LSDA: exception table of cs_sdata8 [cs_sdata8, cs_sdata8+0x23)
+# CHECK-NEXT:cs_sdata8:LSDA: exception table of cs_sdata8 [cs_sdata8, cs_sdata8+0x28)
 # CHECK-NEXT:  lpStartEncoding=0x1c (pcrel sdata8) lpStart=cs_sdata8
 # CHECK-NEXT:  ttypeEncoding=0x9c (indirect pcrel sdata8) classInfo=cs_sdata8:LSDA+0x40
 # CHECK-NEXT:  callSiteEncoding=0x0c (sdata8) callSiteTableLength=25
-# CHECK-NEXT:  call site 1: [cs_sdata8+0x1, cs_sdata8+0xd) landingPad=cs_sdata8+0x10 actionValue=1
+# CHECK-NEXT:  call site 1: [cs_sdata8+0x4, cs_sdata8+0x10) landingPad=cs_sdata8+0x10 actionValue=1
 # CHECK-NEXT:  action 1 at cs_sdata8:LSDA+0x26: catch type 1 &"ValueError" -> catch type 2 null (catch-all)
 # CHECK-NEXT:  type 1 at cs_sdata8:LSDA+0x38: &"ValueError"
 # CHECK-NEXT:  type 2 at cs_sdata8:LSDA+0x30: null (catch-all)
 # CHECK-EMPTY:
-# CHECK-NEXT:no_types:LSDA: exception table of no_types [no_types, no_types+0x23)
+# CHECK-NEXT:no_types:LSDA: exception table of no_types [no_types, no_types+0x28)
 # CHECK-NEXT:  lpStartEncoding=0xff (omit)
 # CHECK-NEXT:  ttypeEncoding=0xff (omit)
 # CHECK-NEXT:  callSiteEncoding=0x01 (uleb128) callSiteTableLength=4
-# CHECK-NEXT:  call site 1: [no_types+0x1, no_types+0xd) landingPad=no_types+0x10 actionValue=1
+# CHECK-NEXT:  call site 1: [no_types+0x4, no_types+0x10) landingPad=no_types+0x10 actionValue=1
 # CHECK-NEXT:  action 1 at no_types:LSDA+0x8: catch type 1 (no type table: catch-all)
 # CHECK-EMPTY:
 # CHECK-NEXT:no_lsda: no exception table
@@ -114,14 +114,14 @@
 
 # CHECK-TABLES: 9 exception tables, 0 unusable
 
-# TRACE: __ormix_personality: call site (start=cs_udata4+0x1, len=12, landingPad=cs_udata4+0x10, actionValue=1)
-# TRACE: __ormix_personality: call site (start=cs_udata8+0x1, len=12, landingPad=cs_udata8+0x10, actionValue=1)
-# TRACE: __ormix_personality: call site (start=cs_sleb128+0x1, len=12, landingPad=cs_sleb128+0x10, actionValue=1)
-# TRACE: __ormix_personality: call site (start=cs_sdata4+0x1, len=12, landingPad=cs_sdata4+0x10, actionValue=1)
-# TRACE: __ormix_personality: call site (start=cs_sdata8+0x1, len=12, landingPad=cs_sdata8+0x10, actionValue=1)
+# TRACE: __ormix_personality: call site (start=cs_udata4+0x4, len=12, landingPad=cs_udata4+0x10, actionValue=1)
+# TRACE: __ormix_personality: call site (start=cs_udata8+0x4, len=12, landingPad=cs_udata8+0x10, actionValue=1)
+# TRACE: __ormix_personality: call site (start=cs_sleb128+0x4, len=12, landingPad=cs_sleb128+0x10, actionValue=1)
+# TRACE: __ormix_personality: call site (start=cs_sdata4+0x4, len=12, landingPad=cs_sdata4+0x10, actionValue=1)
+# TRACE: __ormix_personality: call site (start=cs_sdata8+0x4, len=12, landingPad=cs_sdata8+0x10, actionValue=1)
 # TRACE: __ormix_personality: encodingSize=8 typeInfoPtrPtr=cs_sdata8:LSDA+0x40 typeInfoPtr=&"ValueError"
 
-# ONE:      cs_sdata2:LSDA: exception table of cs_sdata2 [cs_sdata2, cs_sdata2+0x23)
+# ONE:      cs_sdata2:LSDA: exception table of cs_sdata2 [cs_sdata2, cs_sdata2+0x28)
 # ONE-NEXT:   lpStartEncoding=0xff (omit)
 # ONE-NOT:  exception table
 
@@ -130,8 +130,8 @@
 	main_calling cs_uleb128, cs_udata2, cs_udata4, cs_udata8, cs_sleb128, cs_sdata2, cs_sdata4, cs_sdata8, no_types, no_lsda
 	ormix_payload .LValueError
 
-# Each function raises from +0x1 (pc +0xc); its landing pad is at +0x10 and
-# it ends at +0x23.
+# Each function raises from +0x4 (pc +0xf); its landing pad is at +0x10 and
+# it ends at +0x28.
 
 # ---- uleb128 call sites; indirect pcrel sdata4 types; a chain of two
 # catches sharing a record, and a cleanup-only record ----

@@ -24,7 +24,7 @@
 // and --pedantic notes the record that decides no pc.
 //
 // REQUIRES: ormix-trace, aarch64
-// RUN: %ormixcc %s -o %t -I %S/../exception-table/Inputs -no-pie
+// RUN: %ormixcc %s -o %t -I %S/../exception-table/Inputs/%{target} -no-pie
 // RUN: %expect-exit 0 %t 2> /dev/null | FileCheck %s --check-prefix=OUT --match-full-lines
 // RUN: %expect-exit 0 %ormix-trace -- %t 2> %t.err | FileCheck %s --check-prefix=OUT --match-full-lines
 // RUN: not grep "^ormix-trace:" %t.err
@@ -54,7 +54,7 @@
 // DUMP-NEXT:   type 1 at hand_split:LSDA+0x10: &"ValueError"
 // DUMP-EMPTY:
 
-	.include "common.aarch64.s"
+	.include "common.s"
 
 	main_calling hand_split, shadowed, cut
 	ormix_payload .LValueError

@@ -18,7 +18,7 @@
 # REQUIRES: ormix-trace
 # x86-64 code; the aarch64 counterpart is lsda-hand-split.aarch64.s.
 # REQUIRES: x86_64
-# RUN: %ormixcc %s -o %t -I %S/../exception-table/Inputs -no-pie
+# RUN: %ormixcc %s -o %t -I %S/../exception-table/Inputs/%{target} -no-pie
 # RUN: %expect-exit 0 %t 2> /dev/null | FileCheck %s --check-prefix=OUT --match-full-lines
 # RUN: %expect-exit 0 %ormix-trace -- %t 2> %t.err | FileCheck %s --check-prefix=OUT --match-full-lines
 # RUN: not grep "^ormix-trace:" %t.err
@@ -34,7 +34,7 @@
 # CHECK:      3 exception tables, 0 unusable
 # CHECK-EMPTY:
 
-# NOTES:      shadowed:LSDA: note: call site 2 [shadowed+0x80, shadowed+0x90) lies past the end of shadowed [shadowed, shadowed+0x23): it decides no pc
+# NOTES:      shadowed:LSDA: note: call site 2 [shadowed+0x80, shadowed+0x90) lies past the end of shadowed [shadowed, shadowed+0x28): it decides no pc
 # NOTES-NEXT: cut:LSDA: note: call site 2 [cut+0x80, cut+0x81) runs past the end of the call-site table, and decides no pc
 # NOTES-NEXT: 3 exception tables, 0 unusable
 # NOTES-EMPTY:

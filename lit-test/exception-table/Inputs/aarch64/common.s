@@ -1,9 +1,9 @@
-// What the hand-written exception-table tests for aarch64 share, pulled in
+// What the hand-written exception-table tests share on aarch64, pulled in
 // with
-//   .include "common.aarch64.s"
-// the counterpart of common.s: the same strings, type names, payload and
-// macros, in AArch64 code.  The exception tables are data and the same on
-// both targets; only the offsets of the code differ.
+//   .include "common.s"
+// at the top of a test and `-I %S/Inputs/%{target}` on its %ormixcc line:
+// the counterpart of ../x86_64/common.s, with the same strings, type names,
+// payload and macros, in AArch64 code laid out at the same offsets.
 
 // ---- the function shape ----
 //
@@ -12,9 +12,9 @@
 //
 // A function with exception table LSDA that raises `payload` and, in the
 // landing pad, prints MESSAGE (a printf format) with payload->name.  The
-// table gets its offsets from these labels:
+// table gets its offsets from these labels, the same on both targets:
 //   .LNAME.begin      +0x0   the function's start (the call-site base)
-//   .LNAME.call       +0x4   the raise: adrp, add (payload), bl
+//   .LNAME.call       +0x4   the raise (ormix_raise: adrp, add, bl)
 //   .LNAME.ret        +0x10  the return address, so the pc is +0xf
 //   .LNAME.pad        +0x10  the landing pad, right behind the call
 //   .LNAME.wrong_pad  +0x30  with WRONG_MESSAGE: a second landing pad that
@@ -22,6 +22,41 @@
 //                            be taken
 // catching_function makes a local function that returns after the landing
 // pad; catching_main makes `main`, which returns 0 from it.
+
+// The pieces, each of a fixed size on both targets:
+//   ormix_push           4 bytes: push the frame, no CFI (stp)
+//   ormix_frame_cfi      the CFI of the pushed frame
+//   ormix_raise          12 bytes: __ormix_raise(&payload)
+//   ormix_call FUNCTION  8 bytes: a call, its return address at the end
+//   ormix_return         pop the frame and return, with CFI; behind
+//                        ormix_print_caught (below), the two take 24 bytes
+//   ormix_pop_return     the same without CFI
+//   ormix_print_addresses FORMAT, FIRST, SECOND (below)
+.macro ormix_push
+	stp	x29, x30, [sp, #-16]!
+.endm
+
+.macro ormix_frame_cfi
+	.cfi_def_cfa_offset 16
+	.cfi_offset w30, -8
+	.cfi_offset w29, -16
+.endm
+
+.macro ormix_raise
+	adrp	x0, payload
+	add	x0, x0, :lo12:payload
+	bl	__ormix_raise
+.endm
+
+.macro ormix_call function
+	nop
+	bl	\function
+.endm
+
+.macro ormix_pop_return
+	ldp	x29, x30, [sp], #16
+	ret
+.endm
 
 .macro ormix_raise_and_land name, lsda
 	.text
@@ -32,14 +67,10 @@
 	.cfi_startproc
 	.cfi_personality 155, DW.ref.__ormix_personality
 	.cfi_lsda 27, \lsda
-	stp	x29, x30, [sp, #-16]!           // +0x0
-	.cfi_def_cfa_offset 16
-	.cfi_offset w30, -8
-	.cfi_offset w29, -16
+	ormix_push                              // +0x0
+	ormix_frame_cfi
 .L\name\().call:                        // +0x4
-	adrp	x0, payload
-	add	x0, x0, :lo12:payload
-	bl	__ormix_raise
+	ormix_raise
 .L\name\().ret:                         // +0x10: return address
 .L\name\().pad:                         // +0x10: landing pad
 .endm
@@ -50,6 +81,21 @@
 	adrp	x0, \message
 	add	x0, x0, :lo12:\message
 	bl	printf
+.endm
+
+// ormix_print_addresses FORMAT, FIRST, SECOND: fprintf(stderr, FORMAT,
+// FIRST, SECOND), two addresses.
+.macro ormix_print_addresses format, first, second
+	adrp	x8, :got:stderr
+	ldr	x8, [x8, :got_lo12:stderr]
+	ldr	x0, [x8]
+	adrp	x1, \format
+	add	x1, x1, :lo12:\format
+	adrp	x2, \first
+	add	x2, x2, :lo12:\first
+	adrp	x3, \second
+	add	x3, x3, :lo12:\second
+	bl	fprintf
 .endm
 
 .macro ormix_end_function name
@@ -90,7 +136,8 @@
 
 // ormix_main_begin ... ormix_main_end: a main around the code between them,
 // returning 0.  main_calling FUNCTION...: such a main that calls each
-// FUNCTION in turn.
+// FUNCTION in turn.  main_by_argc NONE, ONE, MORE: such a main that calls
+// NONE when the program has no argument, ONE with one, MORE with more.
 .macro ormix_main_begin
 	.text
 	.globl	main
@@ -118,10 +165,26 @@ main:
 	ormix_main_end
 .endm
 
+.macro main_by_argc none, one, more
+	ormix_main_begin
+	cmp	w0, #2                          // argc
+	b.lt	.Lmain_by_argc.none
+	b.eq	.Lmain_by_argc.one
+	bl	\more
+	b	.Lmain_by_argc.done
+.Lmain_by_argc.none:
+	bl	\none
+	b	.Lmain_by_argc.done
+.Lmain_by_argc.one:
+	bl	\one
+.Lmain_by_argc.done:
+	ormix_main_end
+.endm
+
 // ---- the payload ----
 //
 // ormix_payload TYPE: the payload every function raises, of type TYPE (one
-// of the type names below), as in common.s; behind it, .LValueError.DW.stub
+// of the type names below), as on x86-64; behind it, .LValueError.DW.stub
 // holds the address of .LValueError, for indirect type entries (0x9B).
 .macro ormix_payload type
 	.data
