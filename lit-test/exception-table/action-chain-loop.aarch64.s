@@ -23,7 +23,7 @@
 //              steps would take ten.
 // The exception is a ValueError, which no clause names.
 //
-// RUN: %matrix --modes=O0 --flags='-I %S/Inputs' --signal=SIGABRT --empty-stdout %s \
+// RUN: %matrix --modes=O0 --flags='-I %S/Inputs/%{target}' --signal=SIGABRT --empty-stdout %s \
 // RUN:   --run= --stderr=ERR,SELF --run=ring --stderr=ERR,RING --run='ring four' --stderr=ERR,RING4
 
 // ERR:       __ormix_raise: ===> raise (name=ValueError, msg=bad data, params=[1,2,3])
@@ -85,7 +85,7 @@
 // RING4-NEXT: __ormix_personality fatal: (nextEntry != revisitMark) && "Action chain does not end"
 // RING4-EMPTY:
 
-	.include "common.aarch64.s"                     // the payload, type names, function shapes
+	.include "common.s"                     // the payload, type names, function shapes
 
 // ---- one record pointing at itself ----
 	catching_function loop_self, .Lexception0, .Lpad

@@ -18,7 +18,7 @@
 #
 # x86-64 code; the aarch64 counterpart is action-chain-loop.aarch64.s.
 # REQUIRES: x86_64
-# RUN: %matrix --modes=O0 --flags='-I %S/Inputs' --signal=SIGABRT --empty-stdout %s \
+# RUN: %matrix --modes=O0 --flags='-I %S/Inputs/%{target}' --signal=SIGABRT --empty-stdout %s \
 # RUN:   --run= --stderr=ERR,SELF --run=ring --stderr=ERR,RING --run='ring four' --stderr=ERR,RING4
 
 # ERR:       __ormix_raise: ===> raise (name=ValueError, msg=bad data, params=[1,2,3])

@@ -24,7 +24,7 @@
 // Type table, growing down from classInfo (lsda+0x20):
 //   entry 3 ValueError, entry 2 IndexError, entry 1 KeyError.
 //
-// RUN: %ormixcc %s -o %t -I %S/Inputs
+// RUN: %ormixcc %s -o %t -I %S/Inputs/%{target}
 // RUN: %expect-exit 0 %t 2> %t.err | FileCheck %s --check-prefix=OUT --match-full-lines
 // RUN: FileCheck %s --check-prefix=ERR --match-full-lines < %t.err
 
@@ -68,7 +68,7 @@
 // ERR-NEXT: __ormix_personality: => jumping to landing pad
 // ERR-EMPTY:
 
-	.include "common.aarch64.s"                     // the payload, type names, function shapes
+	.include "common.s"                     // the payload, type names, function shapes
 
 // main raises from the call at +0x1 (pc +0xc) and lands at +0x10.
 	catching_main .Lexception0, .Lpad

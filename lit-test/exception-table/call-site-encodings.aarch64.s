@@ -25,7 +25,7 @@
 // its values have the top bit of a udata2 / udata4 field set (zero-extended,
 // not sign-extended) or need more than 32 bits (all 8 sdata8 bytes are read).
 //
-// RUN: %ormixcc %s -o %t -I %S/Inputs -no-pie
+// RUN: %ormixcc %s -o %t -I %S/Inputs/%{target} -no-pie
 // RUN: %expect-exit 0 %t 2> %t.err | FileCheck %s --check-prefix=OUT --match-full-lines
 // RUN: FileCheck %s --check-prefix=ERR --match-full-lines < %t.err
 
@@ -125,7 +125,7 @@
 // ERR-NEXT: __ormix_personality: => jumping to landing pad
 // ERR-EMPTY:
 
-	.include "common.aarch64.s"                     // the payload, type names, function shapes
+	.include "common.s"                     // the payload, type names, function shapes
 
 // ---- udata2 call sites, lpStart omitted ----
 	catching_function cs_udata2, .Lexception0, .Lpad.udata2

@@ -20,7 +20,7 @@
 #
 # x86-64 code; the aarch64 counterpart is call-site-encodings.aarch64.s.
 # REQUIRES: x86_64
-# RUN: %ormixcc %s -o %t -I %S/Inputs -no-pie
+# RUN: %ormixcc %s -o %t -I %S/Inputs/%{target} -no-pie
 # RUN: %expect-exit 0 %t 2> %t.err | FileCheck %s --check-prefix=OUT --match-full-lines
 # RUN: FileCheck %s --check-prefix=ERR --match-full-lines < %t.err
 

@@ -22,7 +22,7 @@
 //                  [+0xc, +0xd) -> +0x10 starts at the pc and ends at the
 //                  return address, and takes it.
 //
-// RUN: %ormixcc %s -o %t -I %S/Inputs
+// RUN: %ormixcc %s -o %t -I %S/Inputs/%{target}
 // RUN: %expect-exit 0 %t 2> %t.err | FileCheck %s --check-prefix=OUT --match-full-lines
 // RUN: FileCheck %s --check-prefix=ERR --match-full-lines < %t.err
 
@@ -124,7 +124,7 @@
 // ERR-NEXT: __ormix_personality: => jumping to landing pad
 // ERR-EMPTY:
 
-	.include "common.aarch64.s"                     // the payload, type names, function shapes
+	.include "common.s"                     // the payload, type names, function shapes
 
 // ---- a record without landing pad before the deciding one ----
 	catching_function walk_pad_zero, .Lexception0, .Lright.pad_zero, .Lwrong.pad_zero

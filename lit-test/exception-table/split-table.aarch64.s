@@ -22,7 +22,7 @@
 // and neither are the second fragment's header and records.  main, called
 // around it, catches the exception.
 //
-// RUN: %ormixcc %s -o %t -I %S/Inputs
+// RUN: %ormixcc %s -o %t -I %S/Inputs/%{target}
 // RUN: %expect-exit 0 %t 2> %t.err | FileCheck %s --check-prefix=OUT --match-full-lines
 // RUN: FileCheck %s --check-prefix=ERR --match-full-lines < %t.err
 
@@ -72,7 +72,7 @@
 // ERR-NEXT: __ormix_personality: => jumping to landing pad
 // ERR-EMPTY:
 
-	.include "common.aarch64.s"                     // the payload, type names, function shapes
+	.include "common.s"                     // the payload, type names, function shapes
 
 // ---- split_frame: two fragments ----
 	.text

@@ -22,7 +22,7 @@
 // pointer, call sites are uleb128 or fixed width without a base, type entries
 // are fixed width.
 //
-// RUN: %matrix --modes=O0 --flags='-I %S/Inputs' --signal=SIGABRT --empty-stdout %s \
+// RUN: %matrix --modes=O0 --flags='-I %S/Inputs/%{target}' --signal=SIGABRT --empty-stdout %s \
 // RUN:   --run= --stderr=LPSTART --run=call-site --stderr=CALLSITE --run='type table' --stderr=TTYPE
 
 // LPSTART:      __ormix_raise: ===> raise (name=ValueError, msg=bad data, params=[1,2,3])
@@ -52,7 +52,7 @@
 // TTYPE-NEXT: __ormix_personality: typeInfoOffset=0x1 actionOffset=(nil)
 // TTYPE-EMPTY:
 
-	.include "common.aarch64.s"                     // the payload, type names, function shapes
+	.include "common.s"                     // the payload, type names, function shapes
 
 	ormix_main_begin
 	cmp	w0, #2                        // argc

@@ -17,7 +17,7 @@
 #
 # x86-64 code; the aarch64 counterpart is unsupported-encodings.aarch64.s.
 # REQUIRES: x86_64
-# RUN: %matrix --modes=O0 --flags='-I %S/Inputs' --signal=SIGABRT --empty-stdout %s \
+# RUN: %matrix --modes=O0 --flags='-I %S/Inputs/%{target}' --signal=SIGABRT --empty-stdout %s \
 # RUN:   --run= --stderr=LPSTART --run=call-site --stderr=CALLSITE --run='type table' --stderr=TTYPE
 
 # LPSTART:      __ormix_raise: ===> raise (name=ValueError, msg=bad data, params=[1,2,3])

@@ -22,7 +22,7 @@
 //               another type, so that clause does not catch; entry 1, the
 //               payload's own name, does.
 //
-// RUN: %ormixcc %s -o %t -I %S/Inputs
+// RUN: %ormixcc %s -o %t -I %S/Inputs/%{target}
 // RUN: %expect-exit 0 %t 2> %t.err | FileCheck %s --check-prefix=OUT --match-full-lines
 // RUN: FileCheck %s --check-prefix=ERR --match-full-lines < %t.err
 
@@ -97,7 +97,7 @@
 // ERR-NEXT:     __ormix_personality: => jumping to landing pad
 // ERR-EMPTY:
 
-	.include "common.aarch64.s"                     // the payload, type names, function shapes
+	.include "common.s"                     // the payload, type names, function shapes
 
 // A record for a call past the function, with a pad: six bytes.
 .macro far_record

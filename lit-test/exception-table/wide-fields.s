@@ -17,7 +17,7 @@
 #
 # x86-64 code; the aarch64 counterpart is wide-fields.aarch64.s.
 # REQUIRES: x86_64
-# RUN: %ormixcc %s -o %t -I %S/Inputs
+# RUN: %ormixcc %s -o %t -I %S/Inputs/%{target}
 # RUN: %expect-exit 0 %t 2> %t.err | FileCheck %s --check-prefix=OUT --match-full-lines
 # RUN: FileCheck %s --check-prefix=ERR --match-full-lines < %t.err
 

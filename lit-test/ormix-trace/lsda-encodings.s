@@ -10,10 +10,12 @@
 # string.  A function without an LSDA but with the personality is listed as
 # such.  The absolute encodings need a position-dependent link.
 #
+# One source for both targets: the tables are data, the same on each, and
+# the code comes from Inputs/<target>/shapes.s, laid out at the same
+# offsets on x86-64 and aarch64, so every offset below holds on both.
+#
 # REQUIRES: ormix-trace
-# x86-64 code; the aarch64 counterpart is lsda-encodings.aarch64.s.
-# REQUIRES: x86_64
-# RUN: %ormixcc %s -o %t -I %S/../exception-table/Inputs -no-pie
+# RUN: %ormixcc %s -o %t -I %S/../exception-table/Inputs/%{target} -I %S/Inputs/%{target} -no-pie
 # RUN: %expect-exit 0 %t | FileCheck %s --check-prefix=OUT --match-full-lines
 # RUN: %ormix-trace lsda %t > %t.dump
 # The dump's indentation counts: its CHECK lines start right after the colon.
@@ -34,79 +36,79 @@
 # OUT-NEXT: no type table caught ValueError
 # OUT-EMPTY:
 
-# CHECK:cs_uleb128:LSDA: exception table of cs_uleb128 [cs_uleb128, cs_uleb128+0x23)
+# CHECK:cs_uleb128:LSDA: exception table of cs_uleb128 [cs_uleb128, cs_uleb128+0x28)
 # CHECK-NEXT:  lpStartEncoding=0xff (omit)
 # CHECK-NEXT:  ttypeEncoding=0x9b (indirect pcrel sdata4) classInfo=cs_uleb128:LSDA+0x1c
 # CHECK-NEXT:  callSiteEncoding=0x01 (uleb128) callSiteTableLength=8
-# CHECK-NEXT:  call site 1: [cs_uleb128+0x1, cs_uleb128+0xd) landingPad=cs_uleb128+0x10 actionValue=3
-# CHECK-NEXT:  call site 2: [cs_uleb128+0x10, cs_uleb128+0x23) landingPad=cs_uleb128+0x10 actionValue=5
+# CHECK-NEXT:  call site 1: [cs_uleb128+0x4, cs_uleb128+0x10) landingPad=cs_uleb128+0x10 actionValue=3
+# CHECK-NEXT:  call site 2: [cs_uleb128+0x10, cs_uleb128+0x28) landingPad=cs_uleb128+0x10 actionValue=5
 # CHECK-NEXT:  action 3 at cs_uleb128:LSDA+0xf: catch type 2 &"KeyError" -> catch type 1 &"ValueError"
 # CHECK-NEXT:  action 5 at cs_uleb128:LSDA+0x11: cleanup
 # CHECK-NEXT:  type 1 at cs_uleb128:LSDA+0x18: &"ValueError"
 # CHECK-NEXT:  type 2 at cs_uleb128:LSDA+0x14: &"KeyError"
 # CHECK-EMPTY:
-# CHECK-NEXT:cs_udata2:LSDA: exception table of cs_udata2 [cs_udata2, cs_udata2+0x23)
+# CHECK-NEXT:cs_udata2:LSDA: exception table of cs_udata2 [cs_udata2, cs_udata2+0x28)
 # CHECK-NEXT:  lpStartEncoding=0xff (omit)
 # CHECK-NEXT:  ttypeEncoding=0x1b (pcrel sdata4) classInfo=cs_udata2:LSDA+0x14
 # CHECK-NEXT:  callSiteEncoding=0x02 (udata2) callSiteTableLength=7
-# CHECK-NEXT:  call site 1: [cs_udata2+0x1, cs_udata2+0xd) landingPad=cs_udata2+0x10 actionValue=1
+# CHECK-NEXT:  call site 1: [cs_udata2+0x4, cs_udata2+0x10) landingPad=cs_udata2+0x10 actionValue=1
 # CHECK-NEXT:  action 1 at cs_udata2:LSDA+0xc: catch type 1 &"ValueError"
 # CHECK-NEXT:  type 1 at cs_udata2:LSDA+0x10: &"ValueError"
 # CHECK-EMPTY:
-# CHECK-NEXT:cs_udata4:LSDA: exception table of cs_udata4 [cs_udata4, cs_udata4+0x23)
+# CHECK-NEXT:cs_udata4:LSDA: exception table of cs_udata4 [cs_udata4, cs_udata4+0x28)
 # CHECK-NEXT:  lpStartEncoding=0x1b (pcrel sdata4) lpStart=main
 # CHECK-NEXT:  ttypeEncoding=0x03 (udata4) classInfo=cs_udata4:LSDA+0x1c
 # CHECK-NEXT:  callSiteEncoding=0x03 (udata4) callSiteTableLength=13
-# CHECK-NEXT:  call site 1: [cs_udata4+0x1, cs_udata4+0xd) landingPad=cs_udata4+0x10 actionValue=1
+# CHECK-NEXT:  call site 1: [cs_udata4+0x4, cs_udata4+0x10) landingPad=cs_udata4+0x10 actionValue=1
 # CHECK-NEXT:  action 1 at cs_udata4:LSDA+0x16: catch type 1 &"ValueError"
 # CHECK-NEXT:  type 1 at cs_udata4:LSDA+0x18: &"ValueError"
 # CHECK-EMPTY:
-# CHECK-NEXT:cs_udata8:LSDA: exception table of cs_udata8 [cs_udata8, cs_udata8+0x23)
+# CHECK-NEXT:cs_udata8:LSDA: exception table of cs_udata8 [cs_udata8, cs_udata8+0x28)
 # CHECK-NEXT:  lpStartEncoding=0x00 (absptr) lpStart=main
 # CHECK-NEXT:  ttypeEncoding=0x04 (udata8) classInfo=cs_udata8:LSDA+0x30
 # CHECK-NEXT:  callSiteEncoding=0x04 (udata8) callSiteTableLength=25
-# CHECK-NEXT:  call site 1: [cs_udata8+0x1, cs_udata8+0xd) landingPad=cs_udata8+0x10 actionValue=1
+# CHECK-NEXT:  call site 1: [cs_udata8+0x4, cs_udata8+0x10) landingPad=cs_udata8+0x10 actionValue=1
 # CHECK-NEXT:  action 1 at cs_udata8:LSDA+0x26: catch type 1 &"ValueError"
 # CHECK-NEXT:  type 1 at cs_udata8:LSDA+0x28: &"ValueError"
 # CHECK-EMPTY:
-# CHECK-NEXT:cs_sleb128:LSDA: exception table of cs_sleb128 [cs_sleb128, cs_sleb128+0x23)
+# CHECK-NEXT:cs_sleb128:LSDA: exception table of cs_sleb128 [cs_sleb128, cs_sleb128+0x28)
 # CHECK-NEXT:  lpStartEncoding=0x03 (udata4) lpStart=main
 # CHECK-NEXT:  ttypeEncoding=0x00 (absptr) classInfo=cs_sleb128:LSDA+0x18
 # CHECK-NEXT:  callSiteEncoding=0x09 (sleb128) callSiteTableLength=5
-# CHECK-NEXT:  call site 1: [cs_sleb128+0x1, cs_sleb128+0xd) landingPad=cs_sleb128+0x10 actionValue=1
+# CHECK-NEXT:  call site 1: [cs_sleb128+0x4, cs_sleb128+0x10) landingPad=cs_sleb128+0x10 actionValue=1
 # CHECK-NEXT:  action 1 at cs_sleb128:LSDA+0xe: catch type 1 &"ValueError"
 # CHECK-NEXT:  type 1 at cs_sleb128:LSDA+0x10: &"ValueError"
 # CHECK-EMPTY:
-# CHECK-NEXT:cs_sdata2:LSDA: exception table of cs_sdata2 [cs_sdata2, cs_sdata2+0x23)
+# CHECK-NEXT:cs_sdata2:LSDA: exception table of cs_sdata2 [cs_sdata2, cs_sdata2+0x28)
 # CHECK-NEXT:  lpStartEncoding=0xff (omit)
 # CHECK-NEXT:  ttypeEncoding=0x1a (pcrel sdata2) classInfo=cs_sdata2:LSDA+0x10
 # CHECK-NEXT:  callSiteEncoding=0x0a (sdata2) callSiteTableLength=7
-# CHECK-NEXT:  call site 1: [cs_sdata2+0x1, cs_sdata2+0xd) landingPad=cs_sdata2+0x10 actionValue=1
+# CHECK-NEXT:  call site 1: [cs_sdata2+0x4, cs_sdata2+0x10) landingPad=cs_sdata2+0x10 actionValue=1
 # CHECK-NEXT:  action 1 at cs_sdata2:LSDA+0xc: catch type 1 &"ValueError"
 # CHECK-NEXT:  type 1 at cs_sdata2:LSDA+0xe: &"ValueError"
 # CHECK-EMPTY:
-# CHECK-NEXT:cs_sdata4:LSDA: exception table of cs_sdata4 [cs_sdata4, cs_sdata4+0x23)
+# CHECK-NEXT:cs_sdata4:LSDA: exception table of cs_sdata4 [cs_sdata4, cs_sdata4+0x28)
 # CHECK-NEXT:  lpStartEncoding=0x9b (indirect pcrel sdata4) lpStart=main
 # CHECK-NEXT:  ttypeEncoding=0x0b (sdata4) classInfo=cs_sdata4:LSDA+0x1c
 # CHECK-NEXT:  callSiteEncoding=0x0b (sdata4) callSiteTableLength=13
-# CHECK-NEXT:  call site 1: [cs_sdata4+0x1, cs_sdata4+0xd) landingPad=cs_sdata4+0x10 actionValue=1
+# CHECK-NEXT:  call site 1: [cs_sdata4+0x4, cs_sdata4+0x10) landingPad=cs_sdata4+0x10 actionValue=1
 # CHECK-NEXT:  action 1 at cs_sdata4:LSDA+0x16: catch type 1 &"ValueError"
 # CHECK-NEXT:  type 1 at cs_sdata4:LSDA+0x18: &"ValueError"
 # CHECK-EMPTY:
-# CHECK-NEXT:cs_sdata8:LSDA: exception table of cs_sdata8 [cs_sdata8, cs_sdata8+0x23)
+# CHECK-NEXT:cs_sdata8:LSDA: exception table of cs_sdata8 [cs_sdata8, cs_sdata8+0x28)
 # CHECK-NEXT:  lpStartEncoding=0x1c (pcrel sdata8) lpStart=cs_sdata8
 # CHECK-NEXT:  ttypeEncoding=0x9c (indirect pcrel sdata8) classInfo=cs_sdata8:LSDA+0x40
 # CHECK-NEXT:  callSiteEncoding=0x0c (sdata8) callSiteTableLength=25
-# CHECK-NEXT:  call site 1: [cs_sdata8+0x1, cs_sdata8+0xd) landingPad=cs_sdata8+0x10 actionValue=1
+# CHECK-NEXT:  call site 1: [cs_sdata8+0x4, cs_sdata8+0x10) landingPad=cs_sdata8+0x10 actionValue=1
 # CHECK-NEXT:  action 1 at cs_sdata8:LSDA+0x26: catch type 1 &"ValueError" -> catch type 2 null (catch-all)
 # CHECK-NEXT:  type 1 at cs_sdata8:LSDA+0x38: &"ValueError"
 # CHECK-NEXT:  type 2 at cs_sdata8:LSDA+0x30: null (catch-all)
 # CHECK-EMPTY:
-# CHECK-NEXT:no_types:LSDA: exception table of no_types [no_types, no_types+0x23)
+# CHECK-NEXT:no_types:LSDA: exception table of no_types [no_types, no_types+0x28)
 # CHECK-NEXT:  lpStartEncoding=0xff (omit)
 # CHECK-NEXT:  ttypeEncoding=0xff (omit)
 # CHECK-NEXT:  callSiteEncoding=0x01 (uleb128) callSiteTableLength=4
-# CHECK-NEXT:  call site 1: [no_types+0x1, no_types+0xd) landingPad=no_types+0x10 actionValue=1
+# CHECK-NEXT:  call site 1: [no_types+0x4, no_types+0x10) landingPad=no_types+0x10 actionValue=1
 # CHECK-NEXT:  action 1 at no_types:LSDA+0x8: catch type 1 (no type table: catch-all)
 # CHECK-EMPTY:
 # CHECK-NEXT:no_lsda: no exception table
@@ -114,50 +116,51 @@
 
 # CHECK-TABLES: 9 exception tables, 0 unusable
 
-# TRACE: __ormix_personality: call site (start=cs_udata4+0x1, len=12, landingPad=cs_udata4+0x10, actionValue=1)
-# TRACE: __ormix_personality: call site (start=cs_udata8+0x1, len=12, landingPad=cs_udata8+0x10, actionValue=1)
-# TRACE: __ormix_personality: call site (start=cs_sleb128+0x1, len=12, landingPad=cs_sleb128+0x10, actionValue=1)
-# TRACE: __ormix_personality: call site (start=cs_sdata4+0x1, len=12, landingPad=cs_sdata4+0x10, actionValue=1)
-# TRACE: __ormix_personality: call site (start=cs_sdata8+0x1, len=12, landingPad=cs_sdata8+0x10, actionValue=1)
+# TRACE: __ormix_personality: call site (start=cs_udata4+0x4, len=12, landingPad=cs_udata4+0x10, actionValue=1)
+# TRACE: __ormix_personality: call site (start=cs_udata8+0x4, len=12, landingPad=cs_udata8+0x10, actionValue=1)
+# TRACE: __ormix_personality: call site (start=cs_sleb128+0x4, len=12, landingPad=cs_sleb128+0x10, actionValue=1)
+# TRACE: __ormix_personality: call site (start=cs_sdata4+0x4, len=12, landingPad=cs_sdata4+0x10, actionValue=1)
+# TRACE: __ormix_personality: call site (start=cs_sdata8+0x4, len=12, landingPad=cs_sdata8+0x10, actionValue=1)
 # TRACE: __ormix_personality: encodingSize=8 typeInfoPtrPtr=cs_sdata8:LSDA+0x40 typeInfoPtr=&"ValueError"
 
-# ONE:      cs_sdata2:LSDA: exception table of cs_sdata2 [cs_sdata2, cs_sdata2+0x23)
+# ONE:      cs_sdata2:LSDA: exception table of cs_sdata2 [cs_sdata2, cs_sdata2+0x28)
 # ONE-NEXT:   lpStartEncoding=0xff (omit)
 # ONE-NOT:  exception table
 
-	.include "common.s"                     # the payload, type names, function shapes
+	.include "common.s"                     /* the payload, type names */
+	.include "shapes.s"                     /* the target's code */
 
 	main_calling cs_uleb128, cs_udata2, cs_udata4, cs_udata8, cs_sleb128, cs_sdata2, cs_sdata4, cs_sdata8, no_types, no_lsda
 	ormix_payload .LValueError
 
-# Each function raises from +0x1 (pc +0xc); its landing pad is at +0x10 and
-# it ends at +0x23.
+# Each function (table_function) raises from +0x4 (pc +0xf) on both targets;
+# its landing pad is at +0x10 and it ends at +0x28.
 
 # ---- uleb128 call sites; indirect pcrel sdata4 types; a chain of two
 # catches sharing a record, and a cleanup-only record ----
-	catching_function cs_uleb128, .Lt1, .Lpad1
+	table_function cs_uleb128, .Lt1, .Lpad1
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
 .Lt1:
-	.byte	0xff                            # lpStart omit
-	.byte	0x9b                            # indirect pcrel sdata4
+	.byte	0xff                            /* lpStart omit */
+	.byte	0x9b                            /* indirect pcrel sdata4 */
 	.uleb128 .Lt1.types-.Lt1.ref
 .Lt1.ref:
-	.byte	0x01                            # uleb128
+	.byte	0x01                            /* uleb128 */
 	.uleb128 .Lt1.actions-.Lt1.sites
 .Lt1.sites:
 	.uleb128 .Lcs_uleb128.call-.Lcs_uleb128.begin
 	.uleb128 .Lcs_uleb128.ret-.Lcs_uleb128.call
 	.uleb128 .Lcs_uleb128.pad-.Lcs_uleb128.begin
-	.uleb128 3                              # KeyError, then ValueError
+	.uleb128 3                              /* KeyError, then ValueError */
 	.uleb128 .Lcs_uleb128.pad-.Lcs_uleb128.begin
 	.uleb128 .Lcs_uleb128.end-.Lcs_uleb128.pad
 	.uleb128 .Lcs_uleb128.pad-.Lcs_uleb128.begin
-	.uleb128 5                              # cleanup
+	.uleb128 5                              /* cleanup */
 .Lt1.actions:
-	.byte	1, 0                            # 1: ValueError, end
-	.byte	2, 0x7d                         # 3: KeyError, then 1
-	.byte	0, 0                            # 5: cleanup, end
+	.byte	1, 0                            /* 1: ValueError, end */
+	.byte	2, 0x7d                         /* 3: KeyError, then 1 */
+	.byte	0, 0                            /* 5: cleanup, end */
 	.p2align	2
 .Lt1.type2:
 	.long	.LKeyError.DW.stub-.Lt1.type2
@@ -166,15 +169,15 @@
 .Lt1.types:
 
 # ---- udata2 call sites; pcrel sdata4 types ----
-	catching_function cs_udata2, .Lt2, .Lpad2
+	table_function cs_udata2, .Lt2, .Lpad2
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
 .Lt2:
 	.byte	0xff
-	.byte	0x1b                            # pcrel sdata4
+	.byte	0x1b                            /* pcrel sdata4 */
 	.uleb128 .Lt2.types-.Lt2.ref
 .Lt2.ref:
-	.byte	0x02                            # udata2
+	.byte	0x02                            /* udata2 */
 	.uleb128 .Lt2.actions-.Lt2.sites
 .Lt2.sites:
 	.short	.Lcs_udata2.call-.Lcs_udata2.begin
@@ -189,16 +192,16 @@
 .Lt2.types:
 
 # ---- udata4 call sites; udata4 types; lpStart pcrel sdata4 ----
-	catching_function cs_udata4, .Lt3, .Lpad3
+	table_function cs_udata4, .Lt3, .Lpad3
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
 .Lt3:
-	.byte	0x1b                            # lpStart pcrel sdata4
-	.long	main-.                          #   main: pads are main + landingPad
-	.byte	0x03                            # udata4
+	.byte	0x1b                            /* lpStart pcrel sdata4 */
+	.long	main-.                          /*   main: pads are main + landingPad */
+	.byte	0x03                            /* udata4 */
 	.uleb128 .Lt3.types-.Lt3.ref
 .Lt3.ref:
-	.byte	0x03                            # udata4
+	.byte	0x03                            /* udata4 */
 	.uleb128 .Lt3.actions-.Lt3.sites
 .Lt3.sites:
 	.long	.Lcs_udata4.call-.Lcs_udata4.begin
@@ -212,16 +215,16 @@
 .Lt3.types:
 
 # ---- udata8 call sites; udata8 types; lpStart absptr ----
-	catching_function cs_udata8, .Lt4, .Lpad4
+	table_function cs_udata8, .Lt4, .Lpad4
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
 .Lt4:
-	.byte	0x00                            # lpStart absptr
+	.byte	0x00                            /* lpStart absptr */
 	.quad	main
-	.byte	0x04                            # udata8
+	.byte	0x04                            /* udata8 */
 	.uleb128 .Lt4.types-.Lt4.ref
 .Lt4.ref:
-	.byte	0x04                            # udata8
+	.byte	0x04                            /* udata8 */
 	.uleb128 .Lt4.actions-.Lt4.sites
 .Lt4.sites:
 	.quad	.Lcs_udata8.call-.Lcs_udata8.begin
@@ -235,16 +238,16 @@
 .Lt4.types:
 
 # ---- sleb128 call sites; absptr types; lpStart udata4 ----
-	catching_function cs_sleb128, .Lt5, .Lpad5
+	table_function cs_sleb128, .Lt5, .Lpad5
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
 .Lt5:
-	.byte	0x03                            # lpStart udata4
+	.byte	0x03                            /* lpStart udata4 */
 	.long	main
-	.byte	0x00                            # absptr
+	.byte	0x00                            /* absptr */
 	.uleb128 .Lt5.types-.Lt5.ref
 .Lt5.ref:
-	.byte	0x09                            # sleb128
+	.byte	0x09                            /* sleb128 */
 	.uleb128 .Lt5.actions-.Lt5.sites
 .Lt5.sites:
 	.sleb128 .Lcs_sleb128.call-.Lcs_sleb128.begin
@@ -258,15 +261,15 @@
 .Lt5.types:
 
 # ---- sdata2 call sites; pcrel sdata2 types (the string is near) ----
-	catching_function cs_sdata2, .Lt6, .Lpad6
+	table_function cs_sdata2, .Lt6, .Lpad6
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
 .Lt6:
 	.byte	0xff
-	.byte	0x1a                            # pcrel sdata2
+	.byte	0x1a                            /* pcrel sdata2 */
 	.uleb128 .Lt6.types-.Lt6.ref
 .Lt6.ref:
-	.byte	0x0a                            # sdata2
+	.byte	0x0a                            /* sdata2 */
 	.uleb128 .Lt6.actions-.Lt6.sites
 .Lt6.sites:
 	.short	.Lcs_sdata2.call-.Lcs_sdata2.begin
@@ -280,16 +283,16 @@
 .Lt6.types:
 
 # ---- sdata4 call sites; sdata4 types; lpStart indirect pcrel sdata4 ----
-	catching_function cs_sdata4, .Lt7, .Lpad7
+	table_function cs_sdata4, .Lt7, .Lpad7
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
 .Lt7:
-	.byte	0x9b                            # lpStart indirect pcrel sdata4
-	.long	.Lt7.base-.                     #   through a word holding it
-	.byte	0x0b                            # sdata4
+	.byte	0x9b                            /* lpStart indirect pcrel sdata4 */
+	.long	.Lt7.base-.                     /*   through a word holding it */
+	.byte	0x0b                            /* sdata4 */
 	.uleb128 .Lt7.types-.Lt7.ref
 .Lt7.ref:
-	.byte	0x0b                            # sdata4
+	.byte	0x0b                            /* sdata4 */
 	.uleb128 .Lt7.actions-.Lt7.sites
 .Lt7.sites:
 	.long	.Lcs_sdata4.call-.Lcs_sdata4.begin
@@ -308,16 +311,16 @@
 
 # ---- sdata8 call sites; indirect pcrel sdata8 types, and a null one (a
 # catch-all) after ValueError in the chain; lpStart pcrel sdata8 ----
-	catching_function cs_sdata8, .Lt8, .Lpad8
+	table_function cs_sdata8, .Lt8, .Lpad8
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
 .Lt8:
-	.byte	0x1c                            # lpStart pcrel sdata8
-	.quad	.Lcs_sdata8.begin-.             #   the function itself
-	.byte	0x9c                            # indirect pcrel sdata8
+	.byte	0x1c                            /* lpStart pcrel sdata8 */
+	.quad	.Lcs_sdata8.begin-.             /*   the function itself */
+	.byte	0x9c                            /* indirect pcrel sdata8 */
 	.uleb128 .Lt8.types-.Lt8.ref
 .Lt8.ref:
-	.byte	0x0c                            # sdata8
+	.byte	0x0c                            /* sdata8 */
 	.uleb128 .Lt8.actions-.Lt8.sites
 .Lt8.sites:
 	.quad	.Lcs_sdata8.call-.Lcs_sdata8.begin
@@ -325,8 +328,8 @@
 	.quad	.Lcs_sdata8.pad-.Lcs_sdata8.begin
 	.uleb128 1
 .Lt8.actions:
-	.byte	1, 1                            # 1: ValueError, then 3
-	.byte	2, 0                            # 3: the null entry, a catch-all
+	.byte	1, 1                            /* 1: ValueError, then 3 */
+	.byte	2, 0                            /* 3: the null entry, a catch-all */
 	.p2align	3
 .Lt8.type2:
 	.quad	0
@@ -335,11 +338,11 @@
 .Lt8.types:
 
 # ---- no type table: a clause with a type index catches everything ----
-	catching_function no_types, .Lt9, .Lpad9
+	table_function no_types, .Lt9, .Lpad9
 	.section	.gcc_except_table,"a",@progbits
 .Lt9:
 	.byte	0xff
-	.byte	0xff                            # no type table
+	.byte	0xff                            /* no type table */
 	.byte	0x01
 	.uleb128 .Lt9.actions-.Lt9.sites
 .Lt9.sites:
@@ -356,7 +359,7 @@
 no_lsda:
 	.cfi_startproc
 	.cfi_personality 155, DW.ref.__ormix_personality
-	retq
+	leaf_return
 	.cfi_endproc
 	.size	no_lsda, .-no_lsda
 

@@ -41,7 +41,7 @@
 ; Two definitions in one executable: the exception-table test's hand-made
 ; table, whose chain compares a second "ValueError" string before it reaches
 ; the payload's own, which catches.  The clause passed is warned about.
-; RUN: %ormixcc %S/../exception-table/wide-fields%{asm_suffix}.s -I %S/../exception-table/Inputs -o %t.wide
+; RUN: %ormixcc %S/../exception-table/wide-fields%{asm_suffix}.s -I %S/../exception-table/Inputs/%{target} -o %t.wide
 ; RUN: %expect-exit 0 %ormix-trace -- %t.wide 2>&1 > /dev/null | FileCheck %s --check-prefix=SAME --match-full-lines
 ;
 ; RUN: %expect-exit 0 %ormix-trace -- %t.rdynamic %t.dir/plt/ormix-plugin.so > %t.one.out 2> %t.one.err

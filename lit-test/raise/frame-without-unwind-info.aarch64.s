@@ -13,7 +13,7 @@
 // LLVM's libunwind alike, in every run.
 // REQUIRES: aarch64
 //
-// RUN: %matrix --modes=O0 --unwinders=both --flags='-I %S/../exception-table/Inputs' --link-flags=-rdynamic \
+// RUN: %matrix --modes=O0 --unwinders=both --flags='-I %S/../exception-table/Inputs/%{target}' --link-flags=-rdynamic \
 // RUN:   --exit=1 --output=CHECK %s
 
 // CHECK:          no_cfi=0x[[#%x,NO_CFI:]] raise_payload=0x[[#%x,RAISE:]]
@@ -43,7 +43,7 @@
 // CHECK-NEXT:     at (nil)+0x[[#%x,NO_CFI+8]]
 // CHECK-EMPTY:
 
-	.include "common.aarch64.s"             // the payload, type names, DW.ref.__ormix_personality
+	.include "common.s"             // the payload, type names, DW.ref.__ormix_personality
 
 	.text
 	.globl	raise_payload

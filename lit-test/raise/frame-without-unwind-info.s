@@ -19,7 +19,7 @@
 # counterpart is frame-without-unwind-info.aarch64.s.
 # REQUIRES: x86_64
 #
-# RUN: %matrix --modes=O0 --unwinders=both --flags='-I %S/../exception-table/Inputs' --link-flags=-rdynamic \
+# RUN: %matrix --modes=O0 --unwinders=both --flags='-I %S/../exception-table/Inputs/%{target}' --link-flags=-rdynamic \
 # RUN:   --exit=1 --output=CHECK %s
 
 # CHECK:          no_cfi=0x[[#%x,NO_CFI:]] raise_payload=0x[[#%x,RAISE:]]
