@@ -36,21 +36,8 @@
 .endm
 
 .macro table_function name, lsda, message
-	.text
-	.p2align	4
-	.type	\name,@function
-\name:
-.L\name\().begin:
-	.cfi_startproc
-	.cfi_personality 155, DW.ref.__ormix_personality
-	.cfi_lsda 27, \lsda
-	frame_push
-.L\name\().call:                        // +0x4
-	raise_payload
-.L\name\().ret:                         // +0x10: return address
-.L\name\().pad:                         // +0x10: landing pad
-	// ormix_print_caught, 16 bytes; frame_pop_return, 8: to +0x28
-	ormix_print_caught \message
-	frame_pop_return
-	ormix_end_function \name
+	// common.s's catching_function has that layout here: +0x4 after the
+	// stp, the return address and the pad +0x10, 16 bytes of
+	// ormix_print_caught and 8 of ormix_return to +0x28.
+	catching_function \name, \lsda, \message
 .endm
