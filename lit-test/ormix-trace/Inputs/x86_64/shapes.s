@@ -6,7 +6,7 @@
 # there, padded with nops, so that the offsets a test's tables and checks
 # name are the same on both targets.
 #
-# frame_push           +0x0  a 16-byte frame (4 bytes)
+# frame_push                 a 16-byte frame (4 bytes)
 # raise_payload              __ormix_raise(&payload) (12 bytes)
 # trap                       an instruction that faults (4 bytes)
 # frame_cfi                  the frame's description, in code that runs
