@@ -157,9 +157,6 @@ config.substitutions.append(('%{raise_hook}', os.path.join(
 # -fno-pic program of the small code model (the README's aarch64 table): 4
 # on x86-64 (0x9B, 0x03), 8 on aarch64 (0x9C, 0x00).
 config.substitutions.append(('%{type_entry_size}', '8' if config.ormix_target_arch == 'aarch64' else '4'))
-# A hand-written table's file for the target: NAME.s is x86-64's, and its
-# aarch64 counterpart NAME.aarch64.s.
-config.substitutions.append(('%{asm_suffix}', '.aarch64' if config.ormix_target_arch == 'aarch64' else ''))
 # The host's ormix-trace reading the programs of a cross build (lsda, check).
 if config.ormix_host_trace:
     config.available_features.add('ormix-trace-tables')

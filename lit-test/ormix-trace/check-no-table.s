@@ -5,11 +5,11 @@
 # it right, so it is no finding; --pedantic notes it, and the exit status
 # stays 0.  main names no personality and is not noted.
 #
+# One source for both targets: the code comes from Inputs/<target>/shapes.s.
+#
 # REQUIRES: ormix-trace
-# x86-64 code; the aarch64 counterpart is check-no-table.aarch64.s.
-# REQUIRES: x86_64
 # RUN: rm -rf %t.d && mkdir -p %t.d
-# RUN: %ormixcc %s -o %t.d/no-table -I %S/../exception-table/Inputs/%{target}
+# RUN: %ormixcc %s -o %t.d/no-table -I %S/../exception-table/Inputs/%{target} -I %S/Inputs/%{target}
 # RUN: %expect-exit 0 %ormix-trace check %t.d/no-table | FileCheck %s --check-prefix=PLAIN --match-full-lines
 # RUN: %expect-exit 0 %ormix-trace check --pedantic %t.d/no-table | FileCheck %s --match-full-lines
 # PLAIN:      1 module checked, 0 findings
@@ -19,20 +19,18 @@
 # CHECK-EMPTY:
 
 	.include "common.s"
+	.include "shapes.s"
 
 	main_calling forward
 
 	.text
-	.p2align	4, 0x90
+	.p2align	4
 	.type	forward,@function
 forward:
 	.cfi_startproc
 	.cfi_personality 155, DW.ref.__ormix_personality
-	pushq	%rax
-	.cfi_def_cfa_offset 16
-	popq	%rax
-	.cfi_def_cfa_offset 8
-	retq
+	frame_push
+	frame_pop_return
 .Lforward.end:
 	.size	forward, .Lforward.end-forward
 	.cfi_endproc

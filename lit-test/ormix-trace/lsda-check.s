@@ -35,10 +35,12 @@
 # A function whose FDE names another personality is not listed.  The
 # program is only linked, never run.
 #
+# One source for both targets: the tables are data, the same on each, and
+# the code comes from Inputs/<target>/shapes.s, laid out at the same
+# offsets on x86-64 and aarch64, so every offset below holds on both.
+#
 # REQUIRES: ormix-trace
-# x86-64 code; the aarch64 counterpart is lsda-check.aarch64.s.
-# REQUIRES: x86_64
-# RUN: %ormixcc %s -o %t -I %S/../exception-table/Inputs/%{target} -no-pie
+# RUN: %ormixcc %s -o %t -I %S/../exception-table/Inputs/%{target} -I %S/Inputs/%{target} -no-pie
 # RUN: %expect-exit 1 %ormix-trace lsda --check %t > %t.check
 # RUN: FileCheck %s --match-full-lines < %t.check
 # RUN: %expect-exit 0 %ormix-trace lsda %t > %t.dump
@@ -104,6 +106,7 @@
 # OTHER: ormix-trace: {{.*}}: no function other_personality with __ormix_personality
 
 	.include "common.s"
+	.include "shapes.s"
 
 	main_calling filter
 	ormix_payload .LValueError
@@ -111,12 +114,12 @@
 # A table with one record around the raise, its landing pad, and the
 # action chain and type table the test gives.
 .macro table_begin name, cs_encoding=1
-	catching_function \name, .L\name\().lsda, .Lpad
+	table_function \name, .L\name\().lsda, .Lpad
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
 .L\name\().lsda:
 	.byte	0xff
-	.byte	0x03                            # udata4
+	.byte	0x03                            /* udata4 */
 	.uleb128 .L\name\().types-.L\name\().ref
 .L\name\().ref:
 	.byte	\cs_encoding
@@ -135,13 +138,13 @@
 	table_begin filter
 	first_record filter
 .Lfilter.actions:
-	.byte	0x7f, 0                         # typeInfoOffset -1
+	.byte	0x7f, 0                         /* typeInfoOffset -1 */
 	.p2align	2
 	.long	.LValueError
 .Lfilter.types:
 
 # ---- bad_lpstart ----
-	catching_function bad_lpstart, .Lbad_lpstart.lsda, .Lpad
+	table_function bad_lpstart, .Lbad_lpstart.lsda, .Lpad
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
 .Lbad_lpstart.lsda:
@@ -168,12 +171,12 @@
 .Lpcrel_sites.types:
 
 # ---- bad_ttype ----
-	catching_function bad_ttype, .Lbad_ttype.lsda, .Lpad
+	table_function bad_ttype, .Lbad_ttype.lsda, .Lpad
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
 .Lbad_ttype.lsda:
 	.byte	0xff
-	.byte	0x01                            # uleb128
+	.byte	0x01                            /* uleb128 */
 	.uleb128 1
 	.byte	0x01
 	.uleb128 0
@@ -183,8 +186,8 @@
 	table_begin not_a_name
 	first_record not_a_name, 3
 .Lnot_a_name.actions:
-	.byte	1, 0                            # 1: type 1, end
-	.byte	2, 0x7d                         # 3: type 2, then 1
+	.byte	1, 0                            /* 1: type 1, end */
+	.byte	2, 0x7d                         /* 3: type 2, then 1 */
 	.p2align	2
 	.long	type_info_like
 	.long	not_a_name
@@ -193,7 +196,7 @@
 	.p2align	3
 	.type	type_info_like,@object
 type_info_like:
-	.quad	0                               # where a vtable pointer would be
+	.quad	0                               /* where a vtable pointer would be */
 	.quad	.LValueError
 	.size	type_info_like, 16
 
@@ -227,7 +230,7 @@ type_info_like:
 	first_record outside, 0
 	.uleb128 0x80
 	.uleb128 0x10
-	.uleb128 0x30                           # where `loop` starts
+	.uleb128 0x30                           /* where `loop` starts */
 	.uleb128 0
 .Loutside.actions:
 	.p2align	2
@@ -237,7 +240,7 @@ type_info_like:
 	table_begin loop
 	first_record loop
 .Lloop.actions:
-	.byte	1, 0x7f                         # back to its own start
+	.byte	1, 0x7f                         /* back to its own start */
 	.p2align	2
 	.long	.LValueError
 .Lloop.types:
@@ -271,7 +274,7 @@ type_info_like:
 # ---- overlong ----
 	table_begin overlong
 	.uleb128 .Loverlong.call-.Loverlong.begin
-	.byte	0x90, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x01 # 0x10 + 2^70
+	.byte	0x90, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x01 /* 0x10 + 2^70 */
 	.uleb128 .Loverlong.pad-.Loverlong.begin
 	.uleb128 0
 .Loverlong.actions:
@@ -288,8 +291,8 @@ type_info_like:
 	.p2align	2
 .Lpad_elsewhere.types:
 
-# ---- early ----
-	table_begin early, 0x0a                 # sdata2
+# ---- early: sdata2 call sites ----
+	table_begin early, 0x0a
 	.short	.Learly.call-.Learly.begin
 	.short	.Learly.ret-.Learly.call
 	.short	.Learly.pad-.Learly.begin
@@ -309,19 +312,19 @@ other_personality:
 	.cfi_startproc
 	.cfi_personality 0x03, not_a_name
 	.cfi_lsda 0x1b, .Lfilter.lsda
-	retq
+	leaf_return
 	.cfi_endproc
 	.size	other_personality, .-other_personality
 
 # ---- truncated: the last table of the section ----
-	catching_function truncated, .Ltruncated.lsda, .Lpad
+	table_function truncated, .Ltruncated.lsda, .Lpad
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
 .Ltruncated.lsda:
 	.byte	0xff
 	.byte	0xff
 	.byte	0x01
-	.uleb128 200                            # far more than there is
+	.uleb128 200                            /* far more than there is */
 	.uleb128 0
 
 	.section	.rodata.str1.1,"aMS",@progbits,1

@@ -10,10 +10,12 @@
 # string.  A function without an LSDA but with the personality is listed as
 # such.  The absolute encodings need a position-dependent link.
 #
+# One source for both targets: the tables are data, the same on each, and
+# the code comes from Inputs/<target>/shapes.s, laid out at the same
+# offsets on x86-64 and aarch64, so every offset below holds on both.
+#
 # REQUIRES: ormix-trace
-# x86-64 code; the aarch64 counterpart is lsda-encodings.aarch64.s.
-# REQUIRES: x86_64
-# RUN: %ormixcc %s -o %t -I %S/../exception-table/Inputs/%{target} -no-pie
+# RUN: %ormixcc %s -o %t -I %S/../exception-table/Inputs/%{target} -I %S/Inputs/%{target} -no-pie
 # RUN: %expect-exit 0 %t | FileCheck %s --check-prefix=OUT --match-full-lines
 # RUN: %ormix-trace lsda %t > %t.dump
 # The dump's indentation counts: its CHECK lines start right after the colon.
@@ -125,39 +127,40 @@
 # ONE-NEXT:   lpStartEncoding=0xff (omit)
 # ONE-NOT:  exception table
 
-	.include "common.s"                     # the payload, type names, function shapes
+	.include "common.s"                     /* the payload, type names */
+	.include "shapes.s"                     /* the target's code */
 
 	main_calling cs_uleb128, cs_udata2, cs_udata4, cs_udata8, cs_sleb128, cs_sdata2, cs_sdata4, cs_sdata8, no_types, no_lsda
 	ormix_payload .LValueError
 
-# Each function raises from +0x4 (pc +0xf); its landing pad is at +0x10 and
-# it ends at +0x28.
+# Each function (table_function) raises from +0x4 (pc +0xf) on both targets;
+# its landing pad is at +0x10 and it ends at +0x28.
 
 # ---- uleb128 call sites; indirect pcrel sdata4 types; a chain of two
 # catches sharing a record, and a cleanup-only record ----
-	catching_function cs_uleb128, .Lt1, .Lpad1
+	table_function cs_uleb128, .Lt1, .Lpad1
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
 .Lt1:
-	.byte	0xff                            # lpStart omit
-	.byte	0x9b                            # indirect pcrel sdata4
+	.byte	0xff                            /* lpStart omit */
+	.byte	0x9b                            /* indirect pcrel sdata4 */
 	.uleb128 .Lt1.types-.Lt1.ref
 .Lt1.ref:
-	.byte	0x01                            # uleb128
+	.byte	0x01                            /* uleb128 */
 	.uleb128 .Lt1.actions-.Lt1.sites
 .Lt1.sites:
 	.uleb128 .Lcs_uleb128.call-.Lcs_uleb128.begin
 	.uleb128 .Lcs_uleb128.ret-.Lcs_uleb128.call
 	.uleb128 .Lcs_uleb128.pad-.Lcs_uleb128.begin
-	.uleb128 3                              # KeyError, then ValueError
+	.uleb128 3                              /* KeyError, then ValueError */
 	.uleb128 .Lcs_uleb128.pad-.Lcs_uleb128.begin
 	.uleb128 .Lcs_uleb128.end-.Lcs_uleb128.pad
 	.uleb128 .Lcs_uleb128.pad-.Lcs_uleb128.begin
-	.uleb128 5                              # cleanup
+	.uleb128 5                              /* cleanup */
 .Lt1.actions:
-	.byte	1, 0                            # 1: ValueError, end
-	.byte	2, 0x7d                         # 3: KeyError, then 1
-	.byte	0, 0                            # 5: cleanup, end
+	.byte	1, 0                            /* 1: ValueError, end */
+	.byte	2, 0x7d                         /* 3: KeyError, then 1 */
+	.byte	0, 0                            /* 5: cleanup, end */
 	.p2align	2
 .Lt1.type2:
 	.long	.LKeyError.DW.stub-.Lt1.type2
@@ -166,15 +169,15 @@
 .Lt1.types:
 
 # ---- udata2 call sites; pcrel sdata4 types ----
-	catching_function cs_udata2, .Lt2, .Lpad2
+	table_function cs_udata2, .Lt2, .Lpad2
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
 .Lt2:
 	.byte	0xff
-	.byte	0x1b                            # pcrel sdata4
+	.byte	0x1b                            /* pcrel sdata4 */
 	.uleb128 .Lt2.types-.Lt2.ref
 .Lt2.ref:
-	.byte	0x02                            # udata2
+	.byte	0x02                            /* udata2 */
 	.uleb128 .Lt2.actions-.Lt2.sites
 .Lt2.sites:
 	.short	.Lcs_udata2.call-.Lcs_udata2.begin
@@ -189,16 +192,16 @@
 .Lt2.types:
 
 # ---- udata4 call sites; udata4 types; lpStart pcrel sdata4 ----
-	catching_function cs_udata4, .Lt3, .Lpad3
+	table_function cs_udata4, .Lt3, .Lpad3
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
 .Lt3:
-	.byte	0x1b                            # lpStart pcrel sdata4
-	.long	main-.                          #   main: pads are main + landingPad
-	.byte	0x03                            # udata4
+	.byte	0x1b                            /* lpStart pcrel sdata4 */
+	.long	main-.                          /*   main: pads are main + landingPad */
+	.byte	0x03                            /* udata4 */
 	.uleb128 .Lt3.types-.Lt3.ref
 .Lt3.ref:
-	.byte	0x03                            # udata4
+	.byte	0x03                            /* udata4 */
 	.uleb128 .Lt3.actions-.Lt3.sites
 .Lt3.sites:
 	.long	.Lcs_udata4.call-.Lcs_udata4.begin
@@ -212,16 +215,16 @@
 .Lt3.types:
 
 # ---- udata8 call sites; udata8 types; lpStart absptr ----
-	catching_function cs_udata8, .Lt4, .Lpad4
+	table_function cs_udata8, .Lt4, .Lpad4
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
 .Lt4:
-	.byte	0x00                            # lpStart absptr
+	.byte	0x00                            /* lpStart absptr */
 	.quad	main
-	.byte	0x04                            # udata8
+	.byte	0x04                            /* udata8 */
 	.uleb128 .Lt4.types-.Lt4.ref
 .Lt4.ref:
-	.byte	0x04                            # udata8
+	.byte	0x04                            /* udata8 */
 	.uleb128 .Lt4.actions-.Lt4.sites
 .Lt4.sites:
 	.quad	.Lcs_udata8.call-.Lcs_udata8.begin
@@ -235,16 +238,16 @@
 .Lt4.types:
 
 # ---- sleb128 call sites; absptr types; lpStart udata4 ----
-	catching_function cs_sleb128, .Lt5, .Lpad5
+	table_function cs_sleb128, .Lt5, .Lpad5
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
 .Lt5:
-	.byte	0x03                            # lpStart udata4
+	.byte	0x03                            /* lpStart udata4 */
 	.long	main
-	.byte	0x00                            # absptr
+	.byte	0x00                            /* absptr */
 	.uleb128 .Lt5.types-.Lt5.ref
 .Lt5.ref:
-	.byte	0x09                            # sleb128
+	.byte	0x09                            /* sleb128 */
 	.uleb128 .Lt5.actions-.Lt5.sites
 .Lt5.sites:
 	.sleb128 .Lcs_sleb128.call-.Lcs_sleb128.begin
@@ -258,15 +261,15 @@
 .Lt5.types:
 
 # ---- sdata2 call sites; pcrel sdata2 types (the string is near) ----
-	catching_function cs_sdata2, .Lt6, .Lpad6
+	table_function cs_sdata2, .Lt6, .Lpad6
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
 .Lt6:
 	.byte	0xff
-	.byte	0x1a                            # pcrel sdata2
+	.byte	0x1a                            /* pcrel sdata2 */
 	.uleb128 .Lt6.types-.Lt6.ref
 .Lt6.ref:
-	.byte	0x0a                            # sdata2
+	.byte	0x0a                            /* sdata2 */
 	.uleb128 .Lt6.actions-.Lt6.sites
 .Lt6.sites:
 	.short	.Lcs_sdata2.call-.Lcs_sdata2.begin
@@ -280,16 +283,16 @@
 .Lt6.types:
 
 # ---- sdata4 call sites; sdata4 types; lpStart indirect pcrel sdata4 ----
-	catching_function cs_sdata4, .Lt7, .Lpad7
+	table_function cs_sdata4, .Lt7, .Lpad7
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
 .Lt7:
-	.byte	0x9b                            # lpStart indirect pcrel sdata4
-	.long	.Lt7.base-.                     #   through a word holding it
-	.byte	0x0b                            # sdata4
+	.byte	0x9b                            /* lpStart indirect pcrel sdata4 */
+	.long	.Lt7.base-.                     /*   through a word holding it */
+	.byte	0x0b                            /* sdata4 */
 	.uleb128 .Lt7.types-.Lt7.ref
 .Lt7.ref:
-	.byte	0x0b                            # sdata4
+	.byte	0x0b                            /* sdata4 */
 	.uleb128 .Lt7.actions-.Lt7.sites
 .Lt7.sites:
 	.long	.Lcs_sdata4.call-.Lcs_sdata4.begin
@@ -308,16 +311,16 @@
 
 # ---- sdata8 call sites; indirect pcrel sdata8 types, and a null one (a
 # catch-all) after ValueError in the chain; lpStart pcrel sdata8 ----
-	catching_function cs_sdata8, .Lt8, .Lpad8
+	table_function cs_sdata8, .Lt8, .Lpad8
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
 .Lt8:
-	.byte	0x1c                            # lpStart pcrel sdata8
-	.quad	.Lcs_sdata8.begin-.             #   the function itself
-	.byte	0x9c                            # indirect pcrel sdata8
+	.byte	0x1c                            /* lpStart pcrel sdata8 */
+	.quad	.Lcs_sdata8.begin-.             /*   the function itself */
+	.byte	0x9c                            /* indirect pcrel sdata8 */
 	.uleb128 .Lt8.types-.Lt8.ref
 .Lt8.ref:
-	.byte	0x0c                            # sdata8
+	.byte	0x0c                            /* sdata8 */
 	.uleb128 .Lt8.actions-.Lt8.sites
 .Lt8.sites:
 	.quad	.Lcs_sdata8.call-.Lcs_sdata8.begin
@@ -325,8 +328,8 @@
 	.quad	.Lcs_sdata8.pad-.Lcs_sdata8.begin
 	.uleb128 1
 .Lt8.actions:
-	.byte	1, 1                            # 1: ValueError, then 3
-	.byte	2, 0                            # 3: the null entry, a catch-all
+	.byte	1, 1                            /* 1: ValueError, then 3 */
+	.byte	2, 0                            /* 3: the null entry, a catch-all */
 	.p2align	3
 .Lt8.type2:
 	.quad	0
@@ -335,11 +338,11 @@
 .Lt8.types:
 
 # ---- no type table: a clause with a type index catches everything ----
-	catching_function no_types, .Lt9, .Lpad9
+	table_function no_types, .Lt9, .Lpad9
 	.section	.gcc_except_table,"a",@progbits
 .Lt9:
 	.byte	0xff
-	.byte	0xff                            # no type table
+	.byte	0xff                            /* no type table */
 	.byte	0x01
 	.uleb128 .Lt9.actions-.Lt9.sites
 .Lt9.sites:
@@ -356,7 +359,7 @@
 no_lsda:
 	.cfi_startproc
 	.cfi_personality 155, DW.ref.__ormix_personality
-	retq
+	leaf_return
 	.cfi_endproc
 	.size	no_lsda, .-no_lsda
 

@@ -15,10 +15,12 @@
 # names hand_split's landing pad in hand_split_pads; --check finds nothing,
 # and --pedantic notes the record that decides no pc.
 #
+# One source for both targets: the tables are data, the same on each, and
+# the code comes from Inputs/<target>/shapes.s, laid out at the same
+# offsets on x86-64 and aarch64, so every offset below holds on both.
+#
 # REQUIRES: ormix-trace
-# x86-64 code; the aarch64 counterpart is lsda-hand-split.aarch64.s.
-# REQUIRES: x86_64
-# RUN: %ormixcc %s -o %t -I %S/../exception-table/Inputs/%{target} -no-pie
+# RUN: %ormixcc %s -o %t -I %S/../exception-table/Inputs/%{target} -I %S/Inputs/%{target} -no-pie
 # RUN: %expect-exit 0 %t 2> /dev/null | FileCheck %s --check-prefix=OUT --match-full-lines
 # RUN: %expect-exit 0 %ormix-trace -- %t 2> %t.err | FileCheck %s --check-prefix=OUT --match-full-lines
 # RUN: not grep "^ormix-trace:" %t.err
@@ -39,51 +41,49 @@
 # NOTES-NEXT: 3 exception tables, 0 unusable
 # NOTES-EMPTY:
 
-# DUMP:      hand_split:LSDA: exception table of hand_split [hand_split, hand_split+0xf)
+# DUMP:      hand_split:LSDA: exception table of hand_split [hand_split, hand_split+0x14)
 # DUMP-NEXT:   lpStartEncoding=0x1b (pcrel sdata4) lpStart=hand_split_pads
 # DUMP-NEXT:   ttypeEncoding=0x03 (udata4) classInfo=hand_split:LSDA+0x14
 # DUMP-NEXT:   callSiteEncoding=0x01 (uleb128) callSiteTableLength=4
-# DUMP-NEXT:   call site 1: [hand_split+0x1, hand_split+0xd) landingPad=hand_split_pads+0x2 actionValue=1
+# DUMP-NEXT:   call site 1: [hand_split+0x4, hand_split+0x10) landingPad=hand_split_pads+0x4 actionValue=1
 # DUMP-NEXT:   action 1 at hand_split:LSDA+0xd: catch type 1 &"ValueError"
 # DUMP-NEXT:   type 1 at hand_split:LSDA+0x10: &"ValueError"
 # DUMP-EMPTY:
 
 	.include "common.s"
+	.include "shapes.s"
 
 	main_calling hand_split, shadowed, cut
 	ormix_payload .LValueError
 
 # ---- hand_split ----
 	.text
-	.p2align	4, 0x90
+	.p2align	4
 	.type	hand_split,@function
 hand_split:
 .Lhand_split.begin:
 	.cfi_startproc
 	.cfi_personality 155, DW.ref.__ormix_personality
 	.cfi_lsda 27, .Lhand_split.lsda
-	pushq	%rax
-	.cfi_def_cfa_offset 16
-.Lhand_split.call:
-	leaq	payload(%rip), %rdi
-	callq	__ormix_raise@PLT
-.Lhand_split.ret:
-	ud2
-.Lhand_split.end:
+	frame_push
+.Lhand_split.call:                      /* +0x4 */
+	raise_payload
+.Lhand_split.ret:                       /* +0x10 */
+	trap
+.Lhand_split.end:                       /* +0x14 */
 	.size	hand_split, .Lhand_split.end-hand_split
 	.cfi_endproc
 
-	.p2align	4, 0x90
+	.p2align	4
 	.type	hand_split_pads,@function
 hand_split_pads:
 	.cfi_startproc
-	.cfi_def_cfa_offset 16                  # hand_split's frame
-	ud2                                     # offset 0 would be no landing pad
-.Lhand_split.pad:
+	# hand_split's frame, and a trap: offset 0 would be no landing pad
+	frame_cfi
+	trap
+.Lhand_split.pad:                       /* +0x4 */
 	ormix_print_caught .Lhand_split.msg
-	popq	%rax
-	.cfi_def_cfa_offset 8
-	retq
+	frame_pop_return
 .Lhand_split_pads.end:
 	.size	hand_split_pads, .Lhand_split_pads.end-hand_split_pads
 	.cfi_endproc
@@ -91,9 +91,9 @@ hand_split_pads:
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
 .Lhand_split.lsda:
-	.byte	0x1b                            # lpStart: pcrel sdata4
+	.byte	0x1b                            /* lpStart: pcrel sdata4 */
 	.long	hand_split_pads-.
-	.byte	0x03                            # udata4
+	.byte	0x03                            /* udata4 */
 	.uleb128 .Lhand_split.types-.Lhand_split.ref
 .Lhand_split.ref:
 	.byte	1
@@ -110,12 +110,12 @@ hand_split_pads:
 .Lhand_split.types:
 
 # ---- shadowed ----
-	catching_function shadowed, .Lshadowed.lsda, .Lshadowed.msg
+	table_function shadowed, .Lshadowed.lsda, .Lshadowed.msg
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
 .Lshadowed.lsda:
 	.byte	0xff
-	.byte	0x03                            # udata4
+	.byte	0x03                            /* udata4 */
 	.uleb128 .Lshadowed.types-.Lshadowed.ref
 .Lshadowed.ref:
 	.byte	1
@@ -136,12 +136,12 @@ hand_split_pads:
 .Lshadowed.types:
 
 # ---- cut ----
-	catching_function cut, .Lcut.lsda, .Lcut.msg
+	table_function cut, .Lcut.lsda, .Lcut.msg
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
 .Lcut.lsda:
 	.byte	0xff
-	.byte	0x03                            # udata4
+	.byte	0x03                            /* udata4 */
 	.uleb128 .Lcut.types-.Lcut.ref
 .Lcut.ref:
 	.byte	1
@@ -151,9 +151,9 @@ hand_split_pads:
 	.uleb128 .Lcut.ret-.Lcut.call
 	.uleb128 .Lcut.pad-.Lcut.begin
 	.uleb128 1
-	.uleb128 0x80                           # call site 2: its start, then the table ends
+	.uleb128 0x80                           /* call site 2: its start, then the table ends */
 .Lcut.actions:
-	.byte	1, 0                            # read on as its length and landing pad
+	.byte	1, 0                            /* read on as its length and landing pad */
 	.p2align	2
 	.long	.LValueError
 .Lcut.types:
