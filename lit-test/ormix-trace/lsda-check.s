@@ -32,6 +32,8 @@
 #   early           a record (sdata2) that starts one byte before the
 #                   function: the personality compares offsets unsigned,
 #                   and it decides no pc
+#   far_early       a record (sdata8) that starts 2^63 bytes before it,
+#                   the most negative start there is
 # A function whose FDE names another personality is not listed.  The
 # program is only linked, never run.
 #
@@ -62,7 +64,7 @@
 # CHECK-NEXT: overlong:LSDA: call site 1 holds a number too large for 64 bits
 # CHECK-NEXT: pad_elsewhere:LSDA: call site 1: landing pad other_personality lies outside the function: the personality would jump there for the pcs it covers
 # CHECK-NEXT: truncated:LSDA: the table runs past the end of its section
-# CHECK-NEXT: 17 exception tables, 13 unusable
+# CHECK-NEXT: 18 exception tables, 13 unusable
 # CHECK-EMPTY:
 
 # The notes come after each table's problems, and change nothing else.
@@ -73,6 +75,7 @@
 # NOTES-NEXT: unsorted:LSDA: note: call site 2 [unsorted, unsorted+0x1) starts before call site 1
 # NOTES-NEXT: outside:LSDA: note: call site 2 [outside+0x80, outside+0x90) lies past the end of outside [outside, outside+0x28): it decides no pc
 # NOTES-NEXT: early:LSDA: note: call site 2 [early-0x1, early+0x1) starts 0x1 bytes before early: it decides no pc
+# NOTES-NEXT: far_early:LSDA: note: call site 2 [far_early-0x8000000000000000, far_early-0x7fffffffffffffff) starts 0x8000000000000000 bytes before far_early: it decides no pc
 # NOTES-EMPTY:
 
 # DUMP:      filter:LSDA: exception table of filter [filter, filter+0x28)
@@ -304,6 +307,20 @@ type_info_like:
 .Learly.actions:
 	.p2align	2
 .Learly.types:
+
+# ---- far_early: sdata8 call sites, one starting 2^63 bytes before ----
+	table_begin far_early, 0x0c
+	.quad	.Lfar_early.call-.Lfar_early.begin
+	.quad	.Lfar_early.ret-.Lfar_early.call
+	.quad	.Lfar_early.pad-.Lfar_early.begin
+	.uleb128 0
+	.quad	0x8000000000000000
+	.quad	1
+	.quad	0
+	.uleb128 0
+.Lfar_early.actions:
+	.p2align	2
+.Lfar_early.types:
 
 # ---- another personality: not listed ----
 	.text

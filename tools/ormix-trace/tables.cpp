@@ -169,9 +169,10 @@ private:
 // starts 0x1 bytes before F": where a record's range leaves its fragment.
 std::string rangeBeyond(const table_fragment &t, const call_site &s, uint64_t size) {
   const std::string span = t.name + " [" + t.name + ", " + plus(t.name, size) + ")";
-  const int64_t start = static_cast<int64_t>(s.start);
-  if (start < 0)
-    return "starts " + hex(static_cast<uint64_t>(-start)) + " bytes before " + t.name;
+  // A start with its top bit set reads as negative: so many bytes before
+  // the fragment, 0 - start in unsigned arithmetic (2^63 itself included).
+  if (static_cast<int64_t>(s.start) < 0)
+    return "starts " + hex(uint64_t{0} - s.start) + " bytes before " + t.name;
   if (s.start >= size)
     return "lies past the end of " + span;
   return "runs past the end of " + span;
