@@ -62,6 +62,9 @@ config.substitutions.append(('%{sysroot}', config.ormix_target_sysroot or '/'))
 expect = '"%s" "%s"' % (config.ormix_python, os.path.join(tools, 'expect.py'))
 if config.ormix_valgrind:
     expect += ' --valgrind "%s"' % config.ormix_valgrind_path
+    # memcheck flags of one's own, for a rerun (--track-origins=yes).
+    if 'ORMIX_VALGRIND_FLAGS' in os.environ:
+        config.environment['ORMIX_VALGRIND_FLAGS'] = os.environ['ORMIX_VALGRIND_FLAGS']
     config.available_features.add('valgrind')
 if config.ormix_ubsan:
     config.available_features.add('ubsan')

@@ -98,9 +98,12 @@ def main():
     if args.valgrind:
         fd, log = tempfile.mkstemp(suffix='.vg')
         os.close(fd)
+        # Without --track-origins: it changes no verdict, only what a report
+        # of an uninitialised value says of its origin, and costs the mode a
+        # sixth of its time; ORMIX_VALGRIND_FLAGS=--track-origins=yes adds it.
         command = [args.valgrind, '--tool=memcheck', '--log-file=' + log,
-                   '--leak-check=full', '--errors-for-leak-kinds=definite',
-                   '--track-origins=yes'] + command
+                   '--leak-check=full', '--errors-for-leak-kinds=definite'] + \
+            shlex.split(os.environ.get('ORMIX_VALGRIND_FLAGS', '')) + command
 
     def limits():
         resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
