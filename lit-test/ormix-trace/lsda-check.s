@@ -117,7 +117,7 @@
 # A table with one record around the raise, its landing pad, and the
 # action chain and type table the test gives.
 .macro table_begin name, cs_encoding=1
-	table_function \name, .L\name\().lsda, .Lpad
+	catching_function \name, .L\name\().lsda, .Lpad
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
 .L\name\().lsda:
@@ -147,7 +147,7 @@
 .Lfilter.types:
 
 # ---- bad_lpstart ----
-	table_function bad_lpstart, .Lbad_lpstart.lsda, .Lpad
+	catching_function bad_lpstart, .Lbad_lpstart.lsda, .Lpad
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
 .Lbad_lpstart.lsda:
@@ -174,7 +174,7 @@
 .Lpcrel_sites.types:
 
 # ---- bad_ttype ----
-	table_function bad_ttype, .Lbad_ttype.lsda, .Lpad
+	catching_function bad_ttype, .Lbad_ttype.lsda, .Lpad
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
 .Lbad_ttype.lsda:
@@ -334,7 +334,7 @@ other_personality:
 	.size	other_personality, .-other_personality
 
 # ---- truncated: the last table of the section ----
-	table_function truncated, .Ltruncated.lsda, .Lpad
+	catching_function truncated, .Ltruncated.lsda, .Lpad
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
 .Ltruncated.lsda:

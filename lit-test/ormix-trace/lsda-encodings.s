@@ -133,12 +133,12 @@
 	main_calling cs_uleb128, cs_udata2, cs_udata4, cs_udata8, cs_sleb128, cs_sdata2, cs_sdata4, cs_sdata8, no_types, no_lsda
 	ormix_payload .LValueError
 
-# Each function (table_function) raises from +0x4 (pc +0xf) on both targets;
+# Each function (catching_function) raises from +0x4 (pc +0xf) on both targets;
 # its landing pad is at +0x10 and it ends at +0x28.
 
 # ---- uleb128 call sites; indirect pcrel sdata4 types; a chain of two
 # catches sharing a record, and a cleanup-only record ----
-	table_function cs_uleb128, .Lt1, .Lpad1
+	catching_function cs_uleb128, .Lt1, .Lpad1
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
 .Lt1:
@@ -169,7 +169,7 @@
 .Lt1.types:
 
 # ---- udata2 call sites; pcrel sdata4 types ----
-	table_function cs_udata2, .Lt2, .Lpad2
+	catching_function cs_udata2, .Lt2, .Lpad2
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
 .Lt2:
@@ -192,7 +192,7 @@
 .Lt2.types:
 
 # ---- udata4 call sites; udata4 types; lpStart pcrel sdata4 ----
-	table_function cs_udata4, .Lt3, .Lpad3
+	catching_function cs_udata4, .Lt3, .Lpad3
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
 .Lt3:
@@ -215,7 +215,7 @@
 .Lt3.types:
 
 # ---- udata8 call sites; udata8 types; lpStart absptr ----
-	table_function cs_udata8, .Lt4, .Lpad4
+	catching_function cs_udata8, .Lt4, .Lpad4
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
 .Lt4:
@@ -238,7 +238,7 @@
 .Lt4.types:
 
 # ---- sleb128 call sites; absptr types; lpStart udata4 ----
-	table_function cs_sleb128, .Lt5, .Lpad5
+	catching_function cs_sleb128, .Lt5, .Lpad5
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
 .Lt5:
@@ -261,7 +261,7 @@
 .Lt5.types:
 
 # ---- sdata2 call sites; pcrel sdata2 types (the string is near) ----
-	table_function cs_sdata2, .Lt6, .Lpad6
+	catching_function cs_sdata2, .Lt6, .Lpad6
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
 .Lt6:
@@ -283,7 +283,7 @@
 .Lt6.types:
 
 # ---- sdata4 call sites; sdata4 types; lpStart indirect pcrel sdata4 ----
-	table_function cs_sdata4, .Lt7, .Lpad7
+	catching_function cs_sdata4, .Lt7, .Lpad7
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
 .Lt7:
@@ -311,7 +311,7 @@
 
 # ---- sdata8 call sites; indirect pcrel sdata8 types, and a null one (a
 # catch-all) after ValueError in the chain; lpStart pcrel sdata8 ----
-	table_function cs_sdata8, .Lt8, .Lpad8
+	catching_function cs_sdata8, .Lt8, .Lpad8
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
 .Lt8:
@@ -338,7 +338,7 @@
 .Lt8.types:
 
 # ---- no type table: a clause with a type index catches everything ----
-	table_function no_types, .Lt9, .Lpad9
+	catching_function no_types, .Lt9, .Lpad9
 	.section	.gcc_except_table,"a",@progbits
 .Lt9:
 	.byte	0xff

@@ -67,7 +67,7 @@ hand_split:
 	.cfi_lsda 27, .Lhand_split.lsda
 	frame_push
 .Lhand_split.call:                      /* +0x4 */
-	raise_payload
+	ormix_raise
 .Lhand_split.ret:                       /* +0x10 */
 	trap
 .Lhand_split.end:                       /* +0x14 */
@@ -79,7 +79,7 @@ hand_split:
 hand_split_pads:
 	.cfi_startproc
 	# hand_split's frame, and a trap: offset 0 would be no landing pad
-	frame_cfi
+	ormix_frame_cfi
 	trap
 .Lhand_split.pad:                       /* +0x4 */
 	ormix_print_caught .Lhand_split.msg
@@ -110,7 +110,7 @@ hand_split_pads:
 .Lhand_split.types:
 
 # ---- shadowed ----
-	table_function shadowed, .Lshadowed.lsda, .Lshadowed.msg
+	catching_function shadowed, .Lshadowed.lsda, .Lshadowed.msg
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
 .Lshadowed.lsda:
@@ -136,7 +136,7 @@ hand_split_pads:
 .Lshadowed.types:
 
 # ---- cut ----
-	table_function cut, .Lcut.lsda, .Lcut.msg
+	catching_function cut, .Lcut.lsda, .Lcut.msg
 	.section	.gcc_except_table,"a",@progbits
 	.p2align	2
 .Lcut.lsda:

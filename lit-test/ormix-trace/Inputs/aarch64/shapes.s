@@ -11,20 +11,8 @@
 	.cfi_offset w29, -16
 .endm
 
-.macro raise_payload
-	adrp	x0, payload
-	add	x0, x0, :lo12:payload
-	bl	__ormix_raise
-.endm
-
 .macro trap
 	udf	#0
-.endm
-
-.macro frame_cfi
-	.cfi_def_cfa_offset 16
-	.cfi_offset w30, -8
-	.cfi_offset w29, -16
 .endm
 
 .macro frame_pop_return
@@ -35,9 +23,3 @@
 	ret
 .endm
 
-.macro table_function name, lsda, message
-	// common.s's catching_function has that layout here: +0x4 after the
-	// stp, the return address and the pad +0x10, 16 bytes of
-	// ormix_print_caught and 8 of ormix_return to +0x28.
-	catching_function \name, \lsda, \message
-.endm

@@ -6,22 +6,14 @@
 # there, padded with nops, so that the offsets a test's tables and checks
 # name are the same on both targets.
 #
-# frame_push                 a 16-byte frame (4 bytes)
-# raise_payload              __ormix_raise(&payload) (12 bytes)
+# frame_push                 a 16-byte frame, with its CFI (4 bytes)
 # trap                       an instruction that faults (4 bytes)
-# frame_cfi                  the frame's description, in code that runs
-#                            inside a frame_push of another function
-# frame_pop_return           frame_push undone, and return
+# frame_pop_return           frame_push undone, and return, with CFI
 # leaf_return                return from a function without a frame
 #
-# table_function NAME, LSDA, MESSAGE: a function with exception table LSDA
-# that raises `payload` and, in the landing pad, prints MESSAGE with
-# payload->name, then returns:
-#   .LNAME.begin      +0x0   the function's start (the call-site base)
-#   .LNAME.call       +0x4   the raise
-#   .LNAME.ret        +0x10  the return address, so the pc is +0xf
-#   .LNAME.pad        +0x10  the landing pad, right behind the call
-#   .LNAME.end        +0x28  the function's end
+# The rest comes from common.s: ormix_raise, ormix_frame_cfi (the CFI of a
+# frame pushed in another function), and catching_function, the function
+# with an exception table most tests are made of.
 
 .macro frame_push
 	pushq	%rax
@@ -29,18 +21,9 @@
 	nopl	(%rax)                          # 3 bytes
 .endm
 
-.macro raise_payload
-	leaq	payload(%rip), %rdi
-	callq	__ormix_raise@PLT
-.endm
-
 .macro trap
 	ud2
 	xchg	%ax, %ax                        # a 2-byte nop
-.endm
-
-.macro frame_cfi
-	.cfi_def_cfa_offset 16
 .endm
 
 .macro frame_pop_return
@@ -54,24 +37,3 @@
 	retq
 .endm
 
-.macro table_function name, lsda, message
-	.text
-	.p2align	4, 0x90
-	.type	\name,@function
-\name:
-.L\name\().begin:
-	.cfi_startproc
-	.cfi_personality 155, DW.ref.__ormix_personality
-	.cfi_lsda 27, \lsda
-	frame_push
-.L\name\().call:                        # +0x4
-	raise_payload
-.L\name\().ret:                         # +0x10: return address
-.L\name\().pad:                         # +0x10: landing pad
-	# ormix_print_caught, 17 bytes; frame_pop_return, 2: to +0x23, then
-	# nops to +0x28, the end of aarch64's
-	ormix_print_caught \message
-	frame_pop_return
-	.p2align	3, 0x90
-	ormix_end_function \name
-.endm
